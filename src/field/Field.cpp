@@ -1,0 +1,155 @@
+#include "field/Field.h"
+
+#include "field/Busy.h"
+#include "program/RunFlags.h"
+
+#include <algorithm>
+
+int BusyLevel = 0;
+
+QString StepSprite(Direction d)
+{
+    switch (d) {
+    case dirUp:
+        return QStringLiteral("ZStepUp");
+    case dirRight:
+        return QStringLiteral("ZStepRight");
+    case dirDown:
+        return QStringLiteral("ZStepDown");
+    case dirLeft:
+        return QStringLiteral("ZStepLeft");
+    }
+    return {};
+}
+
+QString JumpSprite(Direction d)
+{
+    switch (d) {
+    case dirUp:
+        return QStringLiteral("ZJumpUp");
+    case dirRight:
+        return QStringLiteral("ZJumpRight");
+    case dirDown:
+        return QStringLiteral("ZJumpDown");
+    case dirLeft:
+        return QStringLiteral("ZJumpLeft");
+    }
+    return {};
+}
+
+bool Field::CanMove() const
+{
+    switch (ActorDir) {
+    case dirUp:
+        return ActorRow > 0;
+    case dirRight:
+        return ActorCol < FieldColumns - 1;
+    case dirDown:
+        return ActorRow < FieldRows - 1;
+    case dirLeft:
+        return ActorCol > 0;
+    }
+    return false;
+}
+
+void Field::Turn(bool left)
+{
+    const int d = ActorDir;
+    SetDirection(static_cast<Direction>(left ? (d + 3) % 4 : (d + 1) % 4));
+}
+
+void Field::SetDirection(Direction d)
+{
+    ActorDir = d;
+    screen_.LoadSprite(StepSprite(d));
+}
+
+void Field::Advance()
+{
+    const StepDelta delta = DirectionDelta(ActorDir);
+    ActorCol += delta.dx;
+    ActorRow += delta.dy;
+}
+
+void Field::ResetField()
+{
+    if (BusyLevel != 0)
+        return;
+    BusyGuard busy;
+    screen_.SetFieldTouched(false);
+    screen_.ReloadField();
+    ActorCol = 0;
+    ActorRow = 0;
+    SetDirection(dirRight);
+    screen_.PlaceActor();
+    screen_.ShowStanding();
+}
+
+void Field::CommandPause()
+{
+    screen_.WaitMs(500 / std::max(1, screen_.GetSpeed()));
+}
+
+void Field::Refuse(const QString& text)
+{
+    if (Running) {
+        LogicError = true;
+        // The buttons show the error before the actor speaks.
+        screen_.UpdateControls();
+    }
+    screen_.Say(text, false, true);
+}
+
+void Field::PerformCommand(CommandCode code)
+{
+    BusyGuard busy;
+    bool touched = true;
+    switch (code) {
+    case cmdJump:
+        if (CanMove()) {
+            screen_.Jump();
+            // Read after the flight: a stop requested meanwhile drops the pause.
+            if (Running)
+                CommandPause();
+        } else {
+            touched = false;
+            Refuse(MsgCannotJump);
+        }
+        break;
+    case cmdStep:
+        if (CanMove()) {
+            screen_.StepWithTrail();
+        } else {
+            touched = false;
+            Refuse(MsgCannotStep);
+        }
+        break;
+    case cmdTurnLeft:
+    case cmdTurnRight:
+        Turn(code == cmdTurnLeft);
+        if (Running)
+            CommandPause();
+        break;
+    case cmdRepeat:
+    case cmdUntilEdge:
+    case cmdTimes:
+    case cmdHeader:
+    case cmdBegin:
+        touched = false;
+        CommandPause();
+        break;
+    case cmdEnd:
+        ScriptFinished = true;
+        break;
+    default:
+        break;
+    }
+    if (touched)
+        screen_.SetFieldTouched(true);
+}
+
+void Field::PerformDirect(CommandCode code)
+{
+    PerformCommand(code);
+    screen_.ShowStanding();
+}

@@ -1,0 +1,74 @@
+#include "program/Runner.h"
+
+#include "program/Script.h"
+
+#include <vector>
+
+namespace {
+
+// Pairs of (opening line, pass counter), one pair per open loop. A script
+// that passed the checker always finds its pair; any other script finds
+// nothing to steer by and simply goes on, instead of reading outside.
+class LoopStack {
+public:
+    bool hasLoop() const { return entries_.size() >= 2; }
+    void push(int opening, int pass)
+    {
+        entries_.push_back(opening);
+        entries_.push_back(pass);
+    }
+    int pass() const { return entries_.back(); }
+    int opening() const { return entries_[entries_.size() - 2]; }
+    void pop() { entries_.resize(entries_.size() - 2); }
+
+private:
+    std::vector<int> entries_;
+};
+
+} // namespace
+
+void RunScript(RunHost& host)
+{
+    LoopStack loops;
+    for (int b = 1; b <= Script.size() - 1; ++b) {
+        const ScriptLine line = Script[b];
+        host.ShowLine(b);
+        host.PerformCommand(line.Code);
+
+        switch (line.Code) {
+        case cmdRepeat:
+            loops.push(b, 1);
+            break;
+        case cmdUntilEdge:
+            if (!loops.hasLoop())
+                break;
+            if (host.CanMove()) {
+                const int o = loops.opening();
+                loops.pop();
+                loops.push(o, 1);
+                b = o;
+            } else {
+                loops.pop();
+            }
+            break;
+        case cmdTimes:
+            if (!loops.hasLoop())
+                break;
+            if (line.Count > loops.pass()) {
+                const int o = loops.opening();
+                const int d = loops.pass();
+                loops.pop();
+                loops.push(o, d + 1);
+                b = o;
+            } else {
+                loops.pop();
+            }
+            break;
+        default:
+            break;
+        }
+
+        if (!host.Running())
+            return;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The speed as the speed panel's track bar holds it: 1 (slow) to 6 (fast).
+class SpeedSetting {
+public:
+    virtual ~SpeedSetting() = default;
+    virtual int Speed() const = 0;
+    virtual void SetSpeed(int speed) = 0; // brings the value into 1..6
+};
+
+// The state file lies in the current directory: each class folder keeps its own.
+inline const QString StateFileName = QStringLiteral("Zibbo.ini");
+
+// Layout, little-endian: speed (int32), n (int32), then n lines of two bytes
+// (Code, Count). Nothing is ever reported to the pupil; the results are for
+// tests.
+//
+// Loads the speed and the Script; on any failure the Script falls back to
+// the empty program, and a speed already read stays in force.
+bool LoadState(SpeedSetting& speed, const QString& path = StateFileName);
+// Writes the speed and the Script. The old file stays whole if anything
+// fails, and a read-only file is left alone.
+bool SaveState(const SpeedSetting& speed, const QString& path = StateFileName);

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "field/Field.h"
+#include "program/SavedState.h"
+#include "program/Script.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+
+// A program panel that keeps its items and selection like the real list and
+// writes every call into a shared log, so that tests can check the order.
+class FakeScriptPanel : public ScriptPanel {
+public:
+    explicit FakeScriptPanel(QStringList& log) : log_(log) {}
+
+    QStringList items;
+    int selected = -1;
+
+    int SelectedItem() const override { return selected; }
+    void SetScrollBoxVisible(bool visible) override
+    {
+        log_ << (visible ? QStringLiteral("show box") : QStringLiteral("hide box"));
+    }
+    void InsertItem(int index, const QString& text) override
+    {
+        items.insert(index, text);
+        log_ << QStringLiteral("insert %1 %2").arg(index).arg(text);
+    }
+    void DeleteItem(int index) override
+    {
+        items.removeAt(index);
+        log_ << QStringLiteral("delete %1").arg(index);
+    }
+    void ReplaceItems(const QStringList& texts) override
+    {
+        items = texts;
+        log_ << QStringLiteral("items %1").arg(texts.join(u'|'));
+    }
+    void LayoutList() override { log_ << QStringLiteral("layout"); }
+    void FocusList() override { log_ << QStringLiteral("focus"); }
+    void ShowLine(int line) override
+    {
+        selected = line;
+        log_ << QStringLiteral("showline %1").arg(line);
+    }
+
+private:
+    QStringList& log_;
+};
+
+class FakeControls : public ControlsView {
+public:
+    explicit FakeControls(QStringList& log) : log_(log) {}
+    void UpdateControls() override { log_ << QStringLiteral("update"); }
+
+private:
+    QStringList& log_;
+};
+
+// Installs a fake panel and controls for the lifetime of a test.
+struct ScriptViewsFixture {
+    QStringList log;
+    FakeScriptPanel panel{log};
+    FakeControls controls{log};
+    ScriptViewsFixture() { SetScriptViews(&panel, &controls); }
+    ~ScriptViewsFixture() { SetScriptViews(nullptr, nullptr); }
+    ScriptViewsFixture(const ScriptViewsFixture&) = delete;
+    ScriptViewsFixture& operator=(const ScriptViewsFixture&) = delete;
+};
+
+// The logical field's screen: logs every call and performs the state effects
+// of the moving actions at once. A test may react to any call through `hook`
+// (clear Running, throw the silent abort); it runs after the call is logged
+// and before the call's own effect.
+class FakeFieldScreen : public FieldScreen {
+public:
+    explicit FakeFieldScreen(QStringList& log) : log_(log) {}
+
+    Field* field = nullptr;
+    int speed = 1;
+    std::function<void(const QString& call)> hook;
+
+    void Jump() override
+    {
+        record(QStringLiteral("jump"));
+        field->Advance();
+    }
+    void StepWithTrail() override
+    {
+        record(QStringLiteral("step"));
+        field->Advance();
+    }
+    void SetFieldTouched(bool touched) override
+    {
+        record(QStringLiteral("touched %1").arg(touched ? 1 : 0));
+    }
+    void Say(const QString& text, bool success, bool wait) override
+    {
+        record(QStringLiteral("say %1 %2 %3").arg(text).arg(success).arg(wait));
+    }
+    void ShowStanding() override { record(QStringLiteral("standing")); }
+    void LoadSprite(const QString& name) override { record(QStringLiteral("sprite ") + name); }
+    void PlaceActor() override { record(QStringLiteral("place")); }
+    void ReloadField() override { record(QStringLiteral("reload")); }
+    void WaitMs(int ms) override { record(QStringLiteral("wait %1").arg(ms)); }
+    int GetSpeed() const override { return speed; }
+    void UpdateControls() override { record(QStringLiteral("update")); }
+
+private:
+    void record(const QString& call)
+    {
+        log_ << call;
+        if (hook)
+            hook(call);
+    }
+    QStringList& log_;
+};
+
+// A logical field wired to its fake screen.
+struct FieldFixture {
+    QStringList log;
+    FakeFieldScreen screen{log};
+    Field field{screen};
+    FieldFixture() { screen.field = &field; }
+    FieldFixture(const FieldFixture&) = delete;
+    FieldFixture& operator=(const FieldFixture&) = delete;
+};
+
+class FakeSpeed : public SpeedSetting {
+public:
+    int value = 1;
+    int Speed() const override { return value; }
+    void SetSpeed(int speed) override { value = std::clamp(speed, 1, 6); }
+};
+
+// Builds the Script from codes; a pair {code, count} for "N разів" lines.
+inline void SetScript(std::initializer_list<ScriptLine> lines)
+{
+    Script.assign(std::vector<ScriptLine>(lines));
+}
