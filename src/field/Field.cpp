@@ -61,7 +61,7 @@ void Field::Turn(bool left)
 void Field::SetDirection(Direction d)
 {
     ActorDir = d;
-    screen_.LoadSprite(StepSprite(d));
+    m_screen.LoadSprite(StepSprite(d));
 }
 
 void Field::Advance()
@@ -76,18 +76,18 @@ void Field::ResetField()
     if (BusyLevel != 0)
         return;
     BusyGuard busy;
-    screen_.SetFieldTouched(false);
-    screen_.ReloadField();
+    m_screen.SetFieldTouched(false);
+    m_screen.ReloadField();
     ActorCol = 0;
     ActorRow = 0;
     SetDirection(dirRight);
-    screen_.PlaceActor();
-    screen_.ShowStanding();
+    m_screen.PlaceActor();
+    m_screen.ShowStanding();
 }
 
 void Field::CommandPause()
 {
-    screen_.WaitMs(500 / std::max(1, screen_.GetSpeed()));
+    m_screen.WaitMs(500 / std::max(1, m_screen.GetSpeed()));
 }
 
 void Field::Refuse(const QString& text)
@@ -95,9 +95,9 @@ void Field::Refuse(const QString& text)
     if (Running) {
         LogicError = true;
         // The buttons show the error before the actor speaks.
-        screen_.UpdateControls();
+        m_screen.UpdateControls();
     }
-    screen_.Say(text, false, true);
+    m_screen.Say(text, false, true);
 }
 
 void Field::PerformCommand(CommandCode code)
@@ -107,7 +107,7 @@ void Field::PerformCommand(CommandCode code)
     switch (code) {
     case cmdJump:
         if (CanMove()) {
-            screen_.Jump();
+            m_screen.Jump();
             // Read after the flight: a stop requested meanwhile drops the pause.
             if (Running)
                 CommandPause();
@@ -118,7 +118,7 @@ void Field::PerformCommand(CommandCode code)
         break;
     case cmdStep:
         if (CanMove()) {
-            screen_.StepWithTrail();
+            m_screen.StepWithTrail();
         } else {
             touched = false;
             Refuse(MsgCannotStep);
@@ -145,11 +145,11 @@ void Field::PerformCommand(CommandCode code)
         break;
     }
     if (touched)
-        screen_.SetFieldTouched(true);
+        m_screen.SetFieldTouched(true);
 }
 
 void Field::PerformDirect(CommandCode code)
 {
     PerformCommand(code);
-    screen_.ShowStanding();
+    m_screen.ShowStanding();
 }

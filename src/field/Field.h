@@ -71,7 +71,7 @@ public:
 // Owns the order of steps; the screen only shows them.
 class Field {
 public:
-    explicit Field(FieldScreen& screen) : screen_(screen) {}
+    explicit Field(FieldScreen& screen) : m_screen(screen) {}
 
     int ActorCol = 0;
     int ActorRow = 0;
@@ -93,5 +93,5 @@ private:
     void CommandPause();
     void Refuse(const QString& text);
 
-    FieldScreen& screen_;
+    FieldScreen& m_screen;
 };

@@ -11,18 +11,18 @@ namespace {
 // nothing to steer by and simply goes on, instead of reading outside.
 class LoopStack {
 public:
-    bool hasLoop() const { return entries_.size() >= 2; }
+    bool hasLoop() const { return m_entries.size() >= 2; }
     void push(int opening, int pass)
     {
-        entries_.push_back(opening);
-        entries_.push_back(pass);
+        m_entries.push_back(opening);
+        m_entries.push_back(pass);
     }
-    int pass() const { return entries_.back(); }
-    int opening() const { return entries_[entries_.size() - 2]; }
-    void pop() { entries_.resize(entries_.size() - 2); }
+    int pass() const { return m_entries.back(); }
+    int opening() const { return m_entries[m_entries.size() - 2]; }
+    void pop() { m_entries.resize(m_entries.size() - 2); }
 
 private:
-    std::vector<int> entries_;
+    std::vector<int> m_entries;
 };
 
 } // namespace

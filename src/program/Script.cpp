@@ -37,29 +37,29 @@ bool ScriptLines::closedBefore(const Structure& s, int a, int n)
 
 void ScriptLines::assign(std::vector<ScriptLine> lines)
 {
-    lines_ = std::move(lines);
+    m_lines = std::move(lines);
     changed();
 }
 
 void ScriptLines::insert(int pos, ScriptLine line)
 {
-    lines_.insert(lines_.begin() + pos, line);
+    m_lines.insert(m_lines.begin() + pos, line);
     changed();
 }
 
 void ScriptLines::erase(int pos)
 {
-    lines_.erase(lines_.begin() + pos);
+    m_lines.erase(m_lines.begin() + pos);
     changed();
 }
 
 const ScriptLines::Structure& ScriptLines::structure() const
 {
-    if (!stale_)
-        return structure_;
+    if (!m_stale)
+        return m_structure;
 
     const int n = size();
-    Structure& s = structure_;
+    Structure& s = m_structure;
     s.level.assign(static_cast<std::size_t>(n), 0);
     s.balance.assign(static_cast<std::size_t>(n) + 1, 0);
     s.minAfter.assign(static_cast<std::size_t>(n) + 1, 0);
@@ -106,7 +106,7 @@ const ScriptLines::Structure& ScriptLines::structure() const
         if (faulty && s.firstFaulty < 0)
             s.firstFaulty = i;
     }
-    stale_ = false;
+    m_stale = false;
     return s;
 }
 

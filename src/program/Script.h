@@ -25,10 +25,10 @@ static_assert(sizeof(ScriptLine) == 2, "ScriptLine is stored byte for byte");
 // program, so the structure is defined for any sequence of codes.
 class ScriptLines {
 public:
-    int size() const { return static_cast<int>(lines_.size()); }
+    int size() const { return static_cast<int>(m_lines.size()); }
     bool contains(int i) const { return i >= 0 && i < size(); }
-    const ScriptLine& operator[](int i) const { return lines_[static_cast<std::size_t>(i)]; }
-    std::span<const ScriptLine> lines() const { return lines_; }
+    const ScriptLine& operator[](int i) const { return m_lines[static_cast<std::size_t>(i)]; }
+    std::span<const ScriptLine> lines() const { return m_lines; }
 
     void assign(std::vector<ScriptLine> lines);
     void insert(int pos, ScriptLine line);
@@ -50,11 +50,11 @@ private:
     };
     const Structure& structure() const;
     static bool closedBefore(const Structure& s, int a, int n);
-    void changed() { stale_ = true; }
+    void changed() { m_stale = true; }
 
-    std::vector<ScriptLine> lines_;
-    mutable Structure structure_;
-    mutable bool stale_ = true;
+    std::vector<ScriptLine> m_lines;
+    mutable Structure m_structure;
+    mutable bool m_stale = true;
 };
 
 extern ScriptLines Script;

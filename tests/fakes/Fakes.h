@@ -14,7 +14,7 @@
 // writes every call into a shared log, so that tests can check the order.
 class FakeScriptPanel : public ScriptPanel {
 public:
-    explicit FakeScriptPanel(QStringList& log) : log_(log) {}
+    explicit FakeScriptPanel(QStringList& log) : m_log(log) {}
 
     QStringList items;
     int selected = -1;
@@ -22,42 +22,42 @@ public:
     int SelectedItem() const override { return selected; }
     void SetScrollBoxVisible(bool visible) override
     {
-        log_ << (visible ? QStringLiteral("show box") : QStringLiteral("hide box"));
+        m_log << (visible ? QStringLiteral("show box") : QStringLiteral("hide box"));
     }
     void InsertItem(int index, const QString& text) override
     {
         items.insert(index, text);
-        log_ << QStringLiteral("insert %1 %2").arg(index).arg(text);
+        m_log << QStringLiteral("insert %1 %2").arg(index).arg(text);
     }
     void DeleteItem(int index) override
     {
         items.removeAt(index);
-        log_ << QStringLiteral("delete %1").arg(index);
+        m_log << QStringLiteral("delete %1").arg(index);
     }
     void ReplaceItems(const QStringList& texts) override
     {
         items = texts;
-        log_ << QStringLiteral("items %1").arg(texts.join(u'|'));
+        m_log << QStringLiteral("items %1").arg(texts.join(u'|'));
     }
-    void LayoutList() override { log_ << QStringLiteral("layout"); }
-    void FocusList() override { log_ << QStringLiteral("focus"); }
+    void LayoutList() override { m_log << QStringLiteral("layout"); }
+    void FocusList() override { m_log << QStringLiteral("focus"); }
     void ShowLine(int line) override
     {
         selected = line;
-        log_ << QStringLiteral("showline %1").arg(line);
+        m_log << QStringLiteral("showline %1").arg(line);
     }
 
 private:
-    QStringList& log_;
+    QStringList& m_log;
 };
 
 class FakeControls : public ControlsView {
 public:
-    explicit FakeControls(QStringList& log) : log_(log) {}
-    void UpdateControls() override { log_ << QStringLiteral("update"); }
+    explicit FakeControls(QStringList& log) : m_log(log) {}
+    void UpdateControls() override { m_log << QStringLiteral("update"); }
 
 private:
-    QStringList& log_;
+    QStringList& m_log;
 };
 
 // Installs a fake panel and controls for the lifetime of a test.
@@ -77,7 +77,7 @@ struct ScriptViewsFixture {
 // and before the call's own effect.
 class FakeFieldScreen : public FieldScreen {
 public:
-    explicit FakeFieldScreen(QStringList& log) : log_(log) {}
+    explicit FakeFieldScreen(QStringList& log) : m_log(log) {}
 
     Field* field = nullptr;
     int speed = 1;
@@ -112,11 +112,11 @@ public:
 private:
     void record(const QString& call)
     {
-        log_ << call;
+        m_log << call;
         if (hook)
             hook(call);
     }
-    QStringList& log_;
+    QStringList& m_log;
 };
 
 // A logical field wired to its fake screen.
