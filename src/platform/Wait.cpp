@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <chrono>
@@ -29,9 +30,42 @@ public:
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
+    void BlockForEvents() override
+    {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
     bool ApplicationActive() override
     {
         return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    }
+};
+
+// Notes whether the pupil answered: a key went down or up, or the left
+// button was pressed. Only events addressed to widgets count, so that an
+// event is seen once and not again on its way through the window.
+class PupilInputFilter : public QObject {
+public:
+    bool answered = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            answered = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                answered = true;
+            break;
+        default:
+            break;
+        }
+        return false;
     }
 };
 
@@ -89,5 +123,23 @@ void WaitMs(int ms)
             activeClock->ApplicationActive())
             return;
         activeClock->BlockFor(ms - elapsed);
+    }
+}
+
+void WaitForPupil()
+{
+    PupilInputFilter filter;
+    QCoreApplication::instance()->installEventFilter(&filter);
+    struct Remove {
+        PupilInputFilter& filter;
+        ~Remove() { QCoreApplication::instance()->removeEventFilter(&filter); }
+    } remove{filter};
+
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        checkTerminate();
+        if (filter.answered)
+            return;
+        activeClock->BlockForEvents();
     }
 }

@@ -16,6 +16,8 @@ public:
     // Sleeps until an event arrives or `ms` have passed, dispatching what
     // arrives.
     virtual void BlockFor(int ms) = 0;
+    // Sleeps until an event arrives, dispatching it.
+    virtual void BlockForEvents() = 0;
     virtual bool ApplicationActive() = 0;
 };
 
@@ -33,6 +35,12 @@ void ClearTerminateRequest(); // for tests that go on after a terminate request
 // event loop while nothing is pending. Throws SilentAbort once termination
 // was requested. 0 or less dispatches once and returns.
 void WaitMs(int ms);
+
+// Waits, without a time limit, until a key event (press or release) or a
+// left mouse button press has been dispatched; the event itself reaches its
+// widget as usual. Blocks while nothing happens. Throws SilentAbort once
+// termination was requested.
+void WaitForPupil();
 
 // Runs the body of an entry point that Qt calls (a slot, an event handler),
 // so that the silent abort ends there and never unwinds through Qt.

@@ -25,6 +25,11 @@ public:
         now += static_cast<std::uint32_t>(std::min(ms, stepLimit));
         QCoreApplication::processEvents();
     }
+    void BlockForEvents() override
+    {
+        blocks << -1;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     bool ApplicationActive() override { return active; }
 };
 
