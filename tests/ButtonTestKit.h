@@ -1,8 +1,12 @@
 #pragma once
 
 // Helpers for tests that look at speed buttons: a stage of one known colour,
-// grabbing a button as it shows on its parent, counting repaints, and the
-// reference pixels of a caption.
+// grabbing a button as it shows on its parent, bringing it into a state,
+// counting repaints, and the reference pixels of a caption.
+//
+// Define QTEST_QPA_MOUSE_HANDLING before including this header to have QTest's
+// mouse events travel through the window (hit-testing, the implicit grab of
+// the pressed widget, nothing for disabled widgets) as real ones do.
 
 #include "ui/MySpeedButton.h"
 
@@ -85,6 +89,33 @@ protected:
         return false;
     }
 };
+
+// Brings the button into `state` the way the pupil or the program would: a
+// held button is pressed at (5, 5) and stays pressed until LeaveState(); a
+// latched one goes down in `group`.
+inline void EnterState(SpeedButton* button, ButtonState state, int group = 1)
+{
+    switch (state) {
+    case bstUp:
+        break;
+    case bstDisabled:
+        button->setEnabled(false);
+        break;
+    case bstDown:
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+        break;
+    case bstExclusive:
+        button->SetGroupIndex(group);
+        button->SetDown(true);
+        break;
+    }
+}
+
+inline void LeaveState(SpeedButton* button, ButtonState state)
+{
+    if (state == bstDown)
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+}
 
 // `text` drawn in `color` with the text-output `flags` into `rect`, clipped
 // to it, on a transparent image of `size`.

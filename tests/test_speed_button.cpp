@@ -8,6 +8,7 @@
 #include "ui/MySpeedButton.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -64,32 +65,6 @@ QImage GlyphStrip(int cells)
         }
     }
     return strip;
-}
-
-// Brings the button into `state` the way the pupil or the program would; a
-// latched button goes down in `group`.
-void Enter(TMySpeedButton* button, ButtonState state, int group = 1)
-{
-    switch (state) {
-    case bstUp:
-        break;
-    case bstDisabled:
-        button->setEnabled(false);
-        break;
-    case bstDown:
-        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
-        break;
-    case bstExclusive:
-        button->SetGroupIndex(group);
-        button->SetDown(true);
-        break;
-    }
-}
-
-void LetGo(TMySpeedButton* button, ButtonState state)
-{
-    if (state == bstDown)
-        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 bool IsShape(const QColor& c)
@@ -167,6 +142,14 @@ private slots:
             QCOMPARE(At(image, x, 23), Shadow());
             QCOMPARE(At(image, x, 24), Shadow());
         }
+        // The face's corner follows the 10 × 10 ellipse: 3, 1, 1, 0 columns
+        // cut off in its first rows.
+        QCOMPARE(At(image, 2, 0), StageColor);
+        QCOMPARE(At(image, 3, 0), Black);
+        QCOMPARE(At(image, 0, 1), StageColor);
+        QCOMPARE(At(image, 1, 1), Black);
+        QCOMPARE(At(image, 0, 2), StageColor);
+        QCOMPARE(At(image, 0, 3), Black);
         // Rounded corners let the stage through.
         for (QPoint p : {QPoint(0, 0), QPoint(72, 0), QPoint(0, 22), QPoint(74, 24), QPoint(74, 0),
                          QPoint(73, 1), QPoint(0, 24), QPoint(1, 23)})
@@ -263,15 +246,15 @@ private slots:
         captioned->SetFontColor(CaptionBlue);
         captioned->SetAlignment(TAlignment(alignment));
         QVERIFY(stage.ShowExposed());
-        Enter(plain, ButtonState(state));
-        Enter(captioned, ButtonState(state), 2);
+        EnterState(plain, ButtonState(state));
+        EnterState(captioned, ButtonState(state), 2);
         QCOMPARE(int(captioned->State()), state);
         const QImage expected = Overlay(
             GrabOnParent(plain), TextLayer(QSize(75, 25), CrispFont(), rect, CaptionFlags | flags,
                                            captioned->Caption(), CaptionBlue));
         const QImage actual = GrabOnParent(captioned);
-        LetGo(plain, ButtonState(state));
-        LetGo(captioned, ButtonState(state));
+        LeaveState(plain, ButtonState(state));
+        LeaveState(captioned, ButtonState(state));
         QCOMPARE(actual, expected);
 
         const QRect ink = BoxOf(actual, CaptionBlue);
@@ -294,7 +277,6 @@ private slots:
         auto* captioned = AddButton(&stage, QRect(100, 10, 75, 25), QStringLiteral("Стрибни"));
         captioned->SetFontColor(CaptionBlue);
         QVERIFY(stage.ShowExposed());
-        const QImage released = GrabOnParent(plain);
         plain->setEnabled(false);
         captioned->setEnabled(false);
         QCOMPARE(captioned->State(), bstDisabled);
@@ -313,7 +295,6 @@ private slots:
         const QRect white = BoxOf(actual, White);
         const QRect gray = BoxOf(actual, Gray);
         QCOMPARE(white.bottomRight(), gray.bottomRight() + QPoint(1, 1));
-        Q_UNUSED(released);
     }
 
     void ampersandUnderlinesTheNextCharacter()
@@ -398,10 +379,10 @@ private slots:
         button->SetGlyph(GlyphStrip(numGlyphs));
         button->SetNumGlyphs(numGlyphs);
         QVERIFY(stage.ShowExposed());
-        Enter(button, ButtonState(state));
+        EnterState(button, ButtonState(state));
         QCOMPARE(int(button->State()), state);
         const QImage image = GrabOnParent(button);
-        LetGo(button, ButtonState(state));
+        LeaveState(button, ButtonState(state));
 
         for (int y = 0; y < 15; ++y) {
             for (int x = 0; x < 20; ++x) {
@@ -682,6 +663,52 @@ private slots:
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(31, 12));
         QCOMPARE(button->State(), bstUp);
         QCOMPARE(clicked.count(), 0);
+    }
+
+    void hidingEndsATrackedPress()
+    {
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        QVERIFY(stage.ShowExposed());
+        QSignalSpy clicked(button, &SpeedButton::clicked);
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
+        button->hide();
+        button->show();
+        QCOMPARE(button->State(), bstUp);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 12));
+        QCOMPARE(clicked.count(), 0);
+    }
+
+    void flatButtonRepaintsOnHover_data()
+    {
+        QTest::addColumn<bool>("flat");
+        QTest::newRow("flat") << true;
+        QTest::newRow("not flat") << false;
+    }
+    void flatButtonRepaintsOnHover()
+    {
+        QFETCH(bool, flat);
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        button->SetFlat(flat);
+        PaintCounter paints(button);
+        QVERIFY(stage.ShowExposed());
+        QTRY_VERIFY(paints.count > 0);
+        QTest::qWait(50);
+        paints.count = 0;
+        QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), button->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(button, &enter);
+        QVERIFY(button->MouseInControl());
+        if (flat) {
+            QTRY_VERIFY(paints.count > 0);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(paints.count, 0);
+        }
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        QVERIFY(!button->MouseInControl());
+        QCOMPARE(button->State(), bstUp);
     }
 
     void pressDoesNotTakeTheFocus()

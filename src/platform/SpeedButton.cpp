@@ -1,5 +1,6 @@
 #include "platform/SpeedButton.h"
 
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -72,6 +73,14 @@ void SpeedButton::SetGroupIndex(int index)
         SetState(RestingState());
 }
 
+void SpeedButton::SetFlat(bool flat)
+{
+    if (flat == flat_)
+        return;
+    flat_ = flat;
+    update();
+}
+
 void SpeedButton::paintEvent(QPaintEvent*)
 {
     QPainter canvas(this);
@@ -137,6 +146,22 @@ void SpeedButton::hideEvent(QHideEvent* event)
     // A hidden button gets no release; don't leave it looking pressed.
     StopTracking();
     QWidget::hideEvent(event);
+}
+
+void SpeedButton::enterEvent(QEnterEvent* event)
+{
+    mouseInControl_ = true;
+    if (flat_)
+        update();
+    QWidget::enterEvent(event);
+}
+
+void SpeedButton::leaveEvent(QEvent* event)
+{
+    mouseInControl_ = false;
+    if (flat_)
+        update();
+    QWidget::leaveEvent(event);
 }
 
 ButtonState SpeedButton::RestingState() const

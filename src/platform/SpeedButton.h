@@ -69,6 +69,12 @@ public:
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
 
+    // A flat button repaints when the pointer enters or leaves it, for a
+    // subclass that draws a hover look from MouseInControl().
+    bool Flat() const { return flat_; }
+    void SetFlat(bool flat);
+    bool MouseInControl() const { return mouseInControl_; }
+
 signals:
     // A press released over the button.
     void clicked();
@@ -87,6 +93,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     ButtonState RestingState() const;
@@ -103,5 +111,7 @@ private:
     int groupIndex_ = 0;
     bool allowAllUp_ = false;
     int tag_ = 0;
+    bool flat_ = false;
+    bool mouseInControl_ = false;
     bool tracking_ = false;
 };
