@@ -1,0 +1,31 @@
+#include "platform/Colors.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+QColor ColorFromNumber(std::uint32_t number)
+{
+    return QColor(int(number & 0xFF), int((number >> 8) & 0xFF), int((number >> 16) & 0xFF));
+}
+
+QColor SystemColorValue(SystemColor color)
+{
+    const QPalette palette = QGuiApplication::palette();
+    switch (color) {
+    case SystemColor::BtnFace:
+        return palette.color(QPalette::Active, QPalette::Button);
+    case SystemColor::BtnShadow:
+        return palette.color(QPalette::Active, QPalette::Dark);
+    case SystemColor::BtnHighlight:
+        return palette.color(QPalette::Active, QPalette::Light);
+    case SystemColor::Highlight:
+        return palette.color(QPalette::Active, QPalette::Highlight);
+    case SystemColor::HighlightText:
+        return palette.color(QPalette::Active, QPalette::HighlightedText);
+    case SystemColor::WindowText:
+        return palette.color(QPalette::Active, QPalette::WindowText);
+    case SystemColor::GrayText:
+        return palette.color(QPalette::Disabled, QPalette::WindowText);
+    }
+    return palette.color(QPalette::Active, QPalette::WindowText);
+}

@@ -1,0 +1,202 @@
+#include "platform/SpeedButton.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+
+SpeedButton::SpeedButton(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    m_state = RestingState();
+}
+
+void SpeedButton::SetCaption(const QString& caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    update();
+}
+
+void SpeedButton::SetFontColor(const Color& color)
+{
+    if (color == m_fontColor)
+        return;
+    m_fontColor = color;
+    update();
+}
+
+void SpeedButton::SetGlyph(const QImage& glyph)
+{
+    if (glyph == m_glyph)
+        return;
+    m_glyph = glyph;
+    update();
+}
+
+void SpeedButton::SetNumGlyphs(int count)
+{
+    count = std::clamp(count, 1, 4);
+    if (count == m_numGlyphs)
+        return;
+    m_numGlyphs = count;
+    update();
+}
+
+void SpeedButton::SetDown(bool down)
+{
+    if (m_groupIndex == 0)
+        down = false;
+    if (down == m_down)
+        return;
+    m_down = down;
+    if (m_down)
+        RaiseOthersInGroup();
+    SetState(RestingState());
+}
+
+void SpeedButton::SetGroupIndex(int index)
+{
+    if (index == m_groupIndex)
+        return;
+    m_groupIndex = index;
+    if (!m_down)
+        return;
+    if (m_groupIndex == 0)
+        m_down = false;
+    else
+        RaiseOthersInGroup();
+    if (!m_tracking)
+        SetState(RestingState());
+}
+
+void SpeedButton::SetFlat(bool flat)
+{
+    if (flat == m_flat)
+        return;
+    m_flat = flat;
+    update();
+}
+
+void SpeedButton::paintEvent(QPaintEvent*)
+{
+    QPainter canvas(this);
+    Paint(canvas);
+}
+
+void SpeedButton::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    const QPointer<SpeedButton> self(this);
+    emit mousePressed(event->button(), event->position().toPoint());
+    // The receiver may have disabled or even deleted the button.
+    if (!self || !isEnabled() || event->button() != Qt::LeftButton)
+        return;
+    m_tracking = true;
+    if (!m_down)
+        SetState(bstDown);
+}
+
+void SpeedButton::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_tracking)
+        return;
+    const bool inside = rect().contains(event->position().toPoint());
+    SetState(m_down ? bstExclusive : (inside ? bstDown : bstUp));
+}
+
+void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_tracking)
+        return;
+    m_tracking = false;
+    const bool inside = rect().contains(event->position().toPoint());
+    if (inside && m_groupIndex != 0) {
+        if (!m_down) {
+            m_down = true;
+            RaiseOthersInGroup();
+        } else if (m_allowAllUp) {
+            m_down = false;
+        }
+    }
+    // Settle the look before announcing the click: the receiver may run for
+    // a long time while events keep flowing.
+    SetState(RestingState());
+    if (inside)
+        emit clicked();
+}
+
+void SpeedButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        m_tracking = false;
+        m_state = RestingState();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void SpeedButton::hideEvent(QHideEvent* event)
+{
+    // A hidden button gets no release; don't leave it looking pressed.
+    StopTracking();
+    QWidget::hideEvent(event);
+}
+
+void SpeedButton::enterEvent(QEnterEvent* event)
+{
+    m_mouseInControl = true;
+    if (m_flat)
+        update();
+    QWidget::enterEvent(event);
+}
+
+void SpeedButton::leaveEvent(QEvent* event)
+{
+    m_mouseInControl = false;
+    if (m_flat)
+        update();
+    QWidget::leaveEvent(event);
+}
+
+ButtonState SpeedButton::RestingState() const
+{
+    if (!isEnabled())
+        return bstDisabled;
+    return m_down && m_groupIndex != 0 ? bstExclusive : bstUp;
+}
+
+void SpeedButton::SetState(ButtonState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    update();
+}
+
+void SpeedButton::RaiseOthersInGroup()
+{
+    if (m_groupIndex == 0 || !parentWidget())
+        return;
+    const auto siblings = parentWidget()->findChildren<SpeedButton*>(Qt::FindDirectChildrenOnly);
+    for (SpeedButton* other : siblings) {
+        if (other != this && other->m_groupIndex == m_groupIndex && other->m_down) {
+            other->m_down = false;
+            if (!other->m_tracking)
+                other->SetState(other->RestingState());
+        }
+    }
+}
+
+void SpeedButton::StopTracking()
+{
+    if (!m_tracking)
+        return;
+    m_tracking = false;
+    SetState(RestingState());
+}

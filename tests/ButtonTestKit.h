@@ -1,0 +1,171 @@
+#pragma once
+
+// Helpers for tests that look at speed buttons: a stage of one known colour,
+// grabbing a button as it shows on its parent, bringing it into a state,
+// counting repaints, and the reference pixels of a caption.
+//
+// Define QTEST_QPA_MOUSE_HANDLING before including this header to have QTest's
+// mouse events travel through the window (hit-testing, the implicit grab of
+// the pressed widget, nothing for disabled widgets) as real ones do.
+
+#include "ui/MySpeedButton.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+namespace ButtonTestKit {
+
+inline const QColor StageColor(30, 160, 90);
+
+// A top-level widget filled with StageColor: whatever a button leaves
+// undrawn shows this colour.
+class Stage : public QWidget {
+public:
+    explicit Stage(QSize size = QSize(200, 100))
+    {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, StageColor);
+        setPalette(palette);
+        setAutoFillBackground(true);
+        resize(size);
+    }
+
+    bool ShowExposed()
+    {
+        show();
+        return QTest::qWaitForWindowExposed(this);
+    }
+};
+
+// Arial at a pixel size, as the main window's buttons use it, but without
+// antialiasing, so that every caption pixel has exactly the font colour.
+inline QFont CrispFont(int pixelSize = 12, bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+inline TMySpeedButton* AddButton(QWidget* parent, const QRect& geometry,
+                                 const QString& caption = {})
+{
+    auto* button = new TMySpeedButton(parent);
+    button->setGeometry(geometry);
+    button->setFont(CrispFont());
+    button->SetCaption(caption);
+    button->show();
+    return button;
+}
+
+// The widget's area as it shows on its parent, see-through pixels included.
+inline QImage GrabOnParent(const QWidget* widget)
+{
+    return widget->parentWidget()
+        ->grab(widget->geometry())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Brings the button into `state` the way the pupil or the program would: a
+// held button is pressed at (5, 5) and stays pressed until LeaveState(); a
+// latched one goes down in `group`.
+inline void EnterState(SpeedButton* button, ButtonState state, int group = 1)
+{
+    switch (state) {
+    case bstUp:
+        break;
+    case bstDisabled:
+        button->setEnabled(false);
+        break;
+    case bstDown:
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+        break;
+    case bstExclusive:
+        button->SetGroupIndex(group);
+        button->SetDown(true);
+        break;
+    }
+}
+
+inline void LeaveState(SpeedButton* button, ButtonState state)
+{
+    if (state == bstDown)
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+// `text` drawn in `color` with the text-output `flags` into `rect`, clipped
+// to it, on a transparent image of `size`.
+inline QImage TextLayer(QSize size, const QFont& font, const QRect& rect, int flags,
+                        const QString& text, const QColor& color)
+{
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.setClipRect(rect);
+    painter.drawText(rect, flags, text);
+    return layer;
+}
+
+inline QImage Overlay(QImage base, const QImage& layer)
+{
+    QPainter painter(&base);
+    painter.drawImage(0, 0, layer);
+    painter.end();
+    return base.convertToFormat(QImage::Format_RGB32);
+}
+
+inline QRect BoundingBox(const QImage& image, const std::function<bool(QRgb)>& wanted)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (wanted(image.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+inline QRect BoxOf(const QImage& image, const QColor& color)
+{
+    const QRgb rgb = color.rgb();
+    return BoundingBox(image, [rgb](QRgb pixel) { return pixel == rgb; });
+}
+
+inline int CountOf(const QImage& image, const QColor& color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == color.rgb();
+    }
+    return count;
+}
+
+} // namespace ButtonTestKit

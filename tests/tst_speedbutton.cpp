@@ -1,0 +1,807 @@
+// Mouse events travel through the window, as real ones do: the widget under
+// the pointer gets the press, the pressed widget keeps the moves and the
+// release, disabled widgets get nothing.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "ButtonTestKit.h"
+#include "platform/Colors.h"
+#include "ui/MySpeedButton.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+using namespace ButtonTestKit;
+
+namespace {
+
+const QColor Black(0, 0, 0);
+const QColor CaptionBlue(0, 0, 255);
+const QColor White(255, 255, 255);
+const QColor Gray(128, 128, 128);
+const QColor Key(255, 0, 255);
+
+// As plain RGB, so that they compare equal to grabbed pixels.
+QColor Face()
+{
+    return QColor(SystemColorValue(SystemColor::BtnFace).rgb());
+}
+
+QColor Shadow()
+{
+    return QColor(SystemColorValue(SystemColor::BtnShadow).rgb());
+}
+
+QColor At(const QImage& image, int x, int y)
+{
+    return QColor(image.pixel(x, y));
+}
+
+constexpr int CaptionFlags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::AlignVCenter;
+
+// Pixel (x, y) of cell `cell` of the test strips: a colour from which cell
+// and position can be read back, or the see-through colour at each cell's
+// bottom-left pixel and in a 3 × 3 block in its middle.
+QColor CellPixel(int cell, int x, int y)
+{
+    if ((x == 0 && y == 14) || (x >= 8 && x <= 10 && y >= 6 && y <= 8))
+        return Key;
+    return QColor(40 + 50 * cell, 10 + 9 * x, 10 + 10 * y);
+}
+
+// `cells` cells of 20 × 15 side by side, plus as many spare columns at the
+// right end as the division into cells leaves over; no cell may show them.
+QImage GlyphStrip(int cells)
+{
+    QImage strip(20 * cells + cells - 1, 15, QImage::Format_RGB32);
+    strip.fill(QColor(250, 250, 0));
+    for (int cell = 0; cell < cells; ++cell) {
+        for (int y = 0; y < 15; ++y) {
+            for (int x = 0; x < 20; ++x)
+                strip.setPixelColor(20 * cell + x, y, CellPixel(cell, x, y));
+        }
+    }
+    return strip;
+}
+
+bool IsShape(const QColor& c)
+{
+    return c == Black || c == Face();
+}
+
+} // namespace
+
+using Write = std::function<void(TMySpeedButton&)>;
+Q_DECLARE_METATYPE(Write)
+
+class SpeedButtonTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The tests tell face, shadow, outline and stage apart by colour.
+        const QList<QColor> colours{Face(), Shadow(), Black, StageColor, White, Gray};
+        for (qsizetype i = 0; i < colours.size(); ++i) {
+            for (qsizetype j = i + 1; j < colours.size(); ++j)
+                QVERIFY(colours[i] != colours[j]);
+        }
+    }
+
+    void constructorValues()
+    {
+        TMySpeedButton button;
+        QCOMPARE(button.size(), QSize(75, 25));
+        QCOMPARE(button.Brush(), (CanvasBrush{SystemColor::BtnFace, Qt::SolidPattern}));
+        QCOMPARE(button.Pen(), (CanvasPen{Qt::black, 1, Qt::SolidLine}));
+        QCOMPARE(button.RoundX(), 10);
+        QCOMPARE(button.RoundY(), 10);
+        QCOMPARE(button.ShadowColor(), Color(SystemColor::BtnShadow));
+        QCOMPARE(button.ShadowOffsX(), 2);
+        QCOMPARE(button.ShadowOffsY(), 2);
+        QCOMPARE(button.Alignment(), taCenter);
+        QCOMPARE(button.State(), bstUp);
+        QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+    }
+
+    void releasedLook()
+    {
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        QVERIFY(stage.ShowExposed());
+        const QImage image = GrabOnParent(button);
+
+        // Only stage, outline, face and shadow colours.
+        QCOMPARE(BoundingBox(image, [](QRgb p) { return IsShape(QColor(p)); }),
+                 QRect(QPoint(0, 0), QPoint(72, 22)));
+        const QRect shadow = BoxOf(image, Shadow());
+        QCOMPARE(shadow.right(), 74);
+        QCOMPARE(shadow.bottom(), 24);
+        QVERIFY(shadow.left() >= 2 && shadow.top() >= 2);
+        QCOMPARE(CountOf(image, Face()) + CountOf(image, Black) + CountOf(image, Shadow()) +
+                     CountOf(image, StageColor),
+                 75 * 25);
+
+        for (int x = 5; x <= 67; ++x) {
+            QCOMPARE(At(image, x, 0), Black);
+            QCOMPARE(At(image, x, 22), Black);
+            QCOMPARE(At(image, x, 11), Face());
+        }
+        for (int y = 5; y <= 17; ++y) {
+            QCOMPARE(At(image, 0, y), Black);
+            QCOMPARE(At(image, 72, y), Black);
+            QCOMPARE(At(image, 1, y), Face());
+            QCOMPARE(At(image, 71, y), Face());
+            QCOMPARE(At(image, 73, y), Shadow());
+            QCOMPARE(At(image, 74, y), Shadow());
+        }
+        for (int x = 5; x <= 70; ++x) {
+            QCOMPARE(At(image, x, 23), Shadow());
+            QCOMPARE(At(image, x, 24), Shadow());
+        }
+        // The face's corner follows the 10 × 10 ellipse: 3, 1, 1, 0 columns
+        // cut off in its first rows.
+        QCOMPARE(At(image, 2, 0), StageColor);
+        QCOMPARE(At(image, 3, 0), Black);
+        QCOMPARE(At(image, 0, 1), StageColor);
+        QCOMPARE(At(image, 1, 1), Black);
+        QCOMPARE(At(image, 0, 2), StageColor);
+        QCOMPARE(At(image, 0, 3), Black);
+        // Rounded corners let the stage through.
+        for (QPoint p : {QPoint(0, 0), QPoint(72, 0), QPoint(0, 22), QPoint(74, 24), QPoint(74, 0),
+                         QPoint(73, 1), QPoint(0, 24), QPoint(1, 23)})
+            QCOMPARE(At(image, p.x(), p.y()), StageColor);
+    }
+
+    void heldDownLook()
+    {
+        Stage stage;
+        auto* released = AddButton(&stage, QRect(10, 10, 75, 25));
+        auto* held = AddButton(&stage, QRect(10, 50, 75, 25));
+        QVERIFY(stage.ShowExposed());
+        QTest::mousePress(held, Qt::LeftButton, {}, QPoint(30, 10));
+        QCOMPARE(held->State(), bstDown);
+        const QImage up = GrabOnParent(released);
+        const QImage down = GrabOnParent(held);
+        QTest::mouseRelease(held, Qt::LeftButton, {}, QPoint(30, 10));
+
+        QCOMPARE(CountOf(down, Shadow()), 0);
+        QCOMPARE(BoundingBox(down, [](QRgb p) { return IsShape(QColor(p)); }),
+                 QRect(QPoint(2, 2), QPoint(74, 24)));
+        // The same face, moved onto the shadow's place.
+        for (int y = 0; y < 25; ++y) {
+            for (int x = 0; x < 75; ++x) {
+                const bool fromFace = x >= 2 && y >= 2 && IsShape(At(up, x - 2, y - 2));
+                QCOMPARE(At(down, x, y), fromFace ? At(up, x - 2, y - 2) : StageColor);
+            }
+        }
+    }
+
+    void squareCorners()
+    {
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        button->SetRoundX(0);
+        button->SetRoundY(0);
+        QVERIFY(stage.ShowExposed());
+        const QImage image = GrabOnParent(button);
+        for (QPoint p : {QPoint(0, 0), QPoint(72, 0), QPoint(0, 22), QPoint(72, 22)})
+            QCOMPARE(At(image, p.x(), p.y()), Black);
+        for (QPoint p : {QPoint(74, 2), QPoint(74, 24), QPoint(2, 24), QPoint(73, 23)})
+            QCOMPARE(At(image, p.x(), p.y()), Shadow());
+        for (QPoint p : {QPoint(73, 0), QPoint(74, 1), QPoint(0, 23), QPoint(1, 24)})
+            QCOMPARE(At(image, p.x(), p.y()), StageColor);
+    }
+
+    void systemColoursAreResolvedWhenDrawn()
+    {
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        QVERIFY(stage.ShowExposed());
+        const QPalette saved = QApplication::palette();
+        QPalette changed = saved;
+        changed.setColor(QPalette::Button, QColor(10, 20, 30));
+        QApplication::setPalette(changed);
+        const QImage image = GrabOnParent(button);
+        QApplication::setPalette(saved);
+        QCOMPARE(At(image, 36, 11), QColor(10, 20, 30));
+    }
+
+    // The caption is the text drawn on one line with prefix processing,
+    // vertically centred and placed by Alignment in the whole button, moved
+    // by the offsets while down; nothing else changes.
+    void captionPlacement_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<int>("flags");
+        const QRect whole(0, 0, 75, 25);
+        const QRect moved(2, 2, 75, 25);
+        QTest::newRow("up, centred")
+            << int(bstUp) << int(taCenter) << whole << int(Qt::AlignHCenter);
+        QTest::newRow("up, left") << int(bstUp) << int(taLeftJustify) << whole
+                                  << int(Qt::AlignLeft);
+        QTest::newRow("up, right")
+            << int(bstUp) << int(taRightJustify) << whole << int(Qt::AlignRight);
+        QTest::newRow("down, centred")
+            << int(bstDown) << int(taCenter) << moved << int(Qt::AlignHCenter);
+        QTest::newRow("down, right: clipped at the edge")
+            << int(bstDown) << int(taRightJustify) << moved << int(Qt::AlignRight);
+        QTest::newRow("latched, left")
+            << int(bstExclusive) << int(taLeftJustify) << moved << int(Qt::AlignLeft);
+    }
+    void captionPlacement()
+    {
+        QFETCH(int, state);
+        QFETCH(int, alignment);
+        QFETCH(QRect, rect);
+        QFETCH(int, flags);
+        Stage stage;
+        auto* plain = AddButton(&stage, QRect(10, 10, 75, 25));
+        auto* captioned = AddButton(&stage, QRect(10, 50, 75, 25), QStringLiteral("Стрибни"));
+        captioned->SetFontColor(CaptionBlue);
+        captioned->SetAlignment(TAlignment(alignment));
+        QVERIFY(stage.ShowExposed());
+        EnterState(plain, ButtonState(state));
+        EnterState(captioned, ButtonState(state), 2);
+        QCOMPARE(int(captioned->State()), state);
+        const QImage expected = Overlay(
+            GrabOnParent(plain), TextLayer(QSize(75, 25), CrispFont(), rect, CaptionFlags | flags,
+                                           captioned->Caption(), CaptionBlue));
+        const QImage actual = GrabOnParent(captioned);
+        LeaveState(plain, ButtonState(state));
+        LeaveState(captioned, ButtonState(state));
+        QCOMPARE(actual, expected);
+
+        const QRect ink = BoxOf(actual, CaptionBlue);
+        QVERIFY(!ink.isEmpty());
+        if (alignment == taCenter) {
+            const int left = ink.left() - rect.left();
+            const int right = rect.right() - ink.right();
+            QVERIFY2(qAbs(left - right) <= 1,
+                     qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+        }
+        if (rect.right() > 74 && alignment == taRightJustify)
+            QCOMPARE(ink.right(), 74); // cut at the button's edge
+    }
+
+    void disabledCaptionIsEmbossed()
+    {
+        Stage stage;
+        auto* plain = AddButton(&stage, QRect(10, 10, 75, 25));
+        auto* reference = AddButton(&stage, QRect(10, 40, 75, 25));
+        auto* captioned = AddButton(&stage, QRect(100, 10, 75, 25), QStringLiteral("Стрибни"));
+        captioned->SetFontColor(CaptionBlue);
+        QVERIFY(stage.ShowExposed());
+        plain->setEnabled(false);
+        captioned->setEnabled(false);
+        QCOMPARE(captioned->State(), bstDisabled);
+        const QImage disabledShape = GrabOnParent(plain);
+        QCOMPARE(disabledShape, GrabOnParent(reference)); // the shape is the released one
+
+        const QString text = captioned->Caption();
+        QImage expected =
+            Overlay(disabledShape, TextLayer(QSize(75, 25), CrispFont(), QRect(1, 1, 75, 25),
+                                             CaptionFlags | Qt::AlignHCenter, text, White));
+        expected = Overlay(expected, TextLayer(QSize(75, 25), CrispFont(), QRect(0, 0, 75, 25),
+                                               CaptionFlags | Qt::AlignHCenter, text, Gray));
+        const QImage actual = GrabOnParent(captioned);
+        QCOMPARE(actual, expected);
+        QCOMPARE(CountOf(actual, CaptionBlue), 0);
+        const QRect white = BoxOf(actual, White);
+        const QRect gray = BoxOf(actual, Gray);
+        QCOMPARE(white.bottomRight(), gray.bottomRight() + QPoint(1, 1));
+    }
+
+    void ampersandUnderlinesTheNextCharacter()
+    {
+        Stage stage(QSize(300, 100));
+        auto* button = AddButton(&stage, QRect(10, 10, 120, 25), QStringLiteral("&Ab&&c"));
+        button->SetFontColor(CaptionBlue);
+        QVERIFY(stage.ShowExposed());
+        const QImage actual = GrabOnParent(button);
+        const QImage text =
+            TextLayer(QSize(120, 25), CrispFont(), QRect(0, 0, 120, 25),
+                      Qt::TextSingleLine | Qt::AlignCenter, QStringLiteral("Ab&c"), CaptionBlue);
+        // Every pixel of "Ab&c" is there, plus an underline below the "A".
+        QRect aBox;
+        QRect extra;
+        QFontMetrics metrics(CrispFont());
+        const QRect textBox = BoxOf(text.convertToFormat(QImage::Format_RGB32), CaptionBlue);
+        const int aRight = textBox.left() + metrics.horizontalAdvance(QLatin1Char('A'));
+        for (int y = 0; y < 25; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                const bool inText = QColor::fromRgba(text.pixel(x, y)) == CaptionBlue;
+                const bool inButton = At(actual, x, y) == CaptionBlue;
+                if (inText) {
+                    QVERIFY(inButton);
+                    if (x < aRight)
+                        aBox |= QRect(x, y, 1, 1);
+                } else if (inButton) {
+                    extra |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QVERIFY(!extra.isEmpty());
+        QVERIFY(extra.height() <= 2);
+        QVERIFY(extra.top() > aBox.bottom() - 2);
+        QVERIFY(extra.left() >= aBox.left() - 1 && extra.right() <= aRight);
+    }
+
+    void lineBreakStaysOnOneLine()
+    {
+        Stage stage(QSize(300, 100));
+        auto* broken = AddButton(&stage, QRect(10, 10, 150, 25), QStringLiteral("Зроби\nкрок"));
+        auto* spaced = AddButton(&stage, QRect(10, 50, 150, 25), QStringLiteral("Зроби крок"));
+        broken->SetFontColor(CaptionBlue);
+        spaced->SetFontColor(CaptionBlue);
+        QVERIFY(stage.ShowExposed());
+        const QImage image = GrabOnParent(broken);
+        QCOMPARE(image, GrabOnParent(spaced));
+        QVERIFY(BoxOf(image, CaptionBlue).height() <= QFontMetrics(CrispFont()).height());
+    }
+
+    // Which cell of the strip shows, and whether it is cell 0 moved by the
+    // offsets, for every state and strip length.
+    void glyphCells_data()
+    {
+        QTest::addColumn<int>("numGlyphs");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<bool>("shifted");
+        const int table[4][4][2] = {
+            // up     disabled  down     exclusive
+            {{0, 0}, {0, 0}, {0, 1}, {0, 1}}, // 1 cell
+            {{0, 0}, {1, 0}, {0, 1}, {0, 1}}, // 2 cells
+            {{0, 0}, {1, 0}, {2, 0}, {0, 1}}, // 3 cells
+            {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, // 4 cells
+        };
+        const char* names[] = {"up", "disabled", "down", "exclusive"};
+        for (int n = 1; n <= 4; ++n) {
+            for (int state = 0; state < 4; ++state) {
+                QTest::addRow("%d cells, %s", n, names[state])
+                    << n << state << table[n - 1][state][0] << bool(table[n - 1][state][1]);
+            }
+        }
+    }
+    void glyphCells()
+    {
+        QFETCH(int, numGlyphs);
+        QFETCH(int, state);
+        QFETCH(int, cell);
+        QFETCH(bool, shifted);
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 20, 15));
+        button->SetGlyph(GlyphStrip(numGlyphs));
+        button->SetNumGlyphs(numGlyphs);
+        QVERIFY(stage.ShowExposed());
+        EnterState(button, ButtonState(state));
+        QCOMPARE(int(button->State()), state);
+        const QImage image = GrabOnParent(button);
+        LeaveState(button, ButtonState(state));
+
+        for (int y = 0; y < 15; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                QColor expected = StageColor;
+                if (!shifted)
+                    expected = CellPixel(cell, x, y);
+                else if (x >= 2 && y >= 2)
+                    expected = CellPixel(0, x - 2, y - 2);
+                if (expected == Key)
+                    expected = StageColor;
+                QVERIFY2(At(image, x, y) == expected,
+                         qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+
+    // The glyph sits at the top-left corner, unscaled, on a button larger
+    // than a cell; no face or shadow is drawn.
+    void glyphOnALargerButton()
+    {
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        button->SetGlyph(GlyphStrip(4));
+        button->SetNumGlyphs(4);
+        QVERIFY(stage.ShowExposed());
+        const QImage image = GrabOnParent(button);
+        QCOMPARE(At(image, 19, 14), CellPixel(0, 19, 14));
+        QCOMPARE(BoundingBox(image, [](QRgb p) { return QColor(p) != StageColor; }),
+                 QRect(0, 0, 20, 15));
+    }
+
+    void captionOverGlyph()
+    {
+        Stage stage(QSize(300, 100));
+        QImage strip(4 * 117, 27, QImage::Format_RGB32);
+        strip.fill(QColor(206, 202, 176));
+        strip.setPixelColor(0, 26, Key);
+        auto* plain = AddButton(&stage, QRect(10, 10, 117, 28));
+        auto* captioned = AddButton(&stage, QRect(150, 10, 117, 28), QStringLiteral("4 рази"));
+        for (auto* button : {plain, captioned}) {
+            button->setFont(CrispFont(12, true));
+            button->SetGlyph(strip);
+            button->SetNumGlyphs(4);
+        }
+        QVERIFY(stage.ShowExposed());
+        const QImage expected =
+            Overlay(GrabOnParent(plain),
+                    TextLayer(QSize(117, 28), CrispFont(12, true), QRect(0, 0, 117, 28),
+                              CaptionFlags | Qt::AlignHCenter, captioned->Caption(), Black));
+        QCOMPARE(GrabOnParent(captioned), expected);
+        QVERIFY(CountOf(expected, Black) > 0);
+        QCOMPARE(At(expected, 0, 26), StageColor);
+    }
+
+    void latchedButtonDisabledAndEnabledAgain()
+    {
+        Stage stage;
+        auto* released = AddButton(&stage, QRect(10, 10, 75, 25));
+        auto* latched = AddButton(&stage, QRect(10, 50, 75, 25));
+        latched->SetGroupIndex(1);
+        latched->SetDown(true);
+        QVERIFY(stage.ShowExposed());
+        QCOMPARE(latched->State(), bstExclusive);
+        const QImage pressedLook = GrabOnParent(latched);
+        QCOMPARE(CountOf(pressedLook, Shadow()), 0);
+
+        latched->setEnabled(false);
+        QCOMPARE(latched->State(), bstDisabled);
+        QVERIFY(latched->Down());
+        QCOMPARE(GrabOnParent(latched), GrabOnParent(released));
+
+        latched->setEnabled(true);
+        QCOMPARE(latched->State(), bstExclusive);
+        QCOMPARE(GrabOnParent(latched), pressedLook);
+    }
+
+    // The press, track and release rules. Actions: p/r/m x y for press,
+    // release, move of the left button at button coordinates; P/R for the
+    // right button.
+    void stateTable_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<bool>("allowAllUp");
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("downAfter");
+        QTest::addColumn<int>("clicks");
+
+        QTest::newRow("click") << 0 << false << false << "p 10 10; r 10 10" << int(bstUp) << false
+                               << 1;
+        QTest::newRow("held") << 0 << false << false << "p 10 10" << int(bstDown) << false << 0;
+        QTest::newRow("dragged out rises")
+            << 0 << false << false << "p 10 10; m 100 10" << int(bstUp) << false << 0;
+        QTest::newRow("dragged back goes down")
+            << 0 << false << false << "p 10 10; m 100 10; m 20 5" << int(bstDown) << false << 0;
+        QTest::newRow("released outside: no click")
+            << 0 << false << false << "p 10 10; m 100 10; r 100 10" << int(bstUp) << false << 0;
+        QTest::newRow("released outside without a move")
+            << 0 << false << false << "p 10 10; r 10 -3" << int(bstUp) << false << 0;
+        QTest::newRow("dragged out and back, released inside")
+            << 0 << false << false << "p 10 10; m 100 10; m 74 24; r 74 24" << int(bstUp) << false
+            << 1;
+        QTest::newRow("last pixel is inside")
+            << 0 << false << false << "p 0 0; r 74 24" << int(bstUp) << false << 1;
+        QTest::newRow("one past the last pixel is outside")
+            << 0 << false << false << "p 0 0; r 75 24" << int(bstUp) << false << 0;
+        QTest::newRow("right button takes no press")
+            << 0 << false << false << "P 10 10" << int(bstUp) << false << 0;
+        QTest::newRow("right button gives no click")
+            << 0 << false << false << "P 10 10; R 10 10" << int(bstUp) << false << 0;
+        QTest::newRow("group: click latches")
+            << 1 << false << false << "p 10 10; r 10 10" << int(bstExclusive) << true << 1;
+        QTest::newRow("group: held before latching")
+            << 1 << false << false << "p 10 10" << int(bstDown) << false << 0;
+        QTest::newRow("group: released outside stays up")
+            << 1 << false << false << "p 10 10; m 100 10; r 100 10" << int(bstUp) << false << 0;
+        QTest::newRow("group: latched stays latched while held")
+            << 1 << false << true << "p 10 10; m 100 10" << int(bstExclusive) << true << 0;
+        QTest::newRow("group: latched, click without AllowAllUp")
+            << 1 << false << true << "p 10 10; r 10 10" << int(bstExclusive) << true << 1;
+        QTest::newRow("group: latched, click with AllowAllUp")
+            << 1 << true << true << "p 10 10; r 10 10" << int(bstUp) << false << 1;
+        QTest::newRow("group: latched, released outside")
+            << 1 << true << true << "p 10 10; m 100 10; r 100 10" << int(bstExclusive) << true << 0;
+        QTest::newRow("group: AllowAllUp toggles")
+            << 1 << true << false << "p 10 10; r 10 10; p 10 10; r 10 10" << int(bstUp) << false
+            << 2;
+        QTest::newRow("group: AllowAllUp toggles down again")
+            << 1 << true << false << "p 9 9; r 9 9; p 9 9; r 9 9; p 9 9; r 9 9" << int(bstExclusive)
+            << true << 3;
+    }
+    void stateTable()
+    {
+        QFETCH(int, group);
+        QFETCH(bool, allowAllUp);
+        QFETCH(bool, down);
+        QFETCH(QString, actions);
+        QFETCH(int, state);
+        QFETCH(bool, downAfter);
+        QFETCH(int, clicks);
+
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(40, 40, 75, 25));
+        button->SetGroupIndex(group);
+        button->SetAllowAllUp(allowAllUp);
+        button->SetDown(down);
+        QVERIFY(stage.ShowExposed());
+        QSignalSpy clicked(button, &SpeedButton::clicked);
+        bool leftHeld = false;
+        for (const QString& action : actions.split(QLatin1Char(';'))) {
+            const QStringList parts = action.trimmed().split(QLatin1Char(' '));
+            QCOMPARE(parts.size(), 3);
+            const QPoint at(parts[1].toInt(), parts[2].toInt());
+            const QChar kind = parts[0].at(0);
+            if (kind == u'p') {
+                QTest::mousePress(button, Qt::LeftButton, {}, at);
+                leftHeld = true;
+            } else if (kind == u'r') {
+                QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+                leftHeld = false;
+            } else if (kind == u'm') {
+                QTest::mouseMove(button, at);
+            } else if (kind == u'P') {
+                QTest::mousePress(button, Qt::RightButton, {}, at);
+            } else if (kind == u'R') {
+                QTest::mouseRelease(button, Qt::RightButton, {}, at);
+            }
+        }
+        const ButtonState seen = button->State();
+        if (leftHeld)
+            QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(100, 10));
+        QCOMPARE(int(seen), state);
+        QCOMPARE(button->Down(), downAfter);
+        QCOMPARE(clicked.count(), clicks);
+    }
+
+    void downByProgram()
+    {
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        button->SetDown(true);
+        QVERIFY(!button->Down()); // no group, no latch
+        QCOMPARE(button->State(), bstUp);
+        button->SetGroupIndex(3);
+        button->SetDown(true);
+        QCOMPARE(button->State(), bstExclusive);
+        button->SetDown(false);
+        QCOMPARE(button->State(), bstUp);
+        button->SetDown(true);
+        button->SetGroupIndex(0);
+        QVERIFY(!button->Down());
+        QCOMPARE(button->State(), bstUp);
+    }
+
+    void groupHasOneButtonDown()
+    {
+        Stage stage(QSize(400, 150));
+        QWidget other(&stage);
+        other.setGeometry(0, 100, 400, 50);
+        TMySpeedButton* group[3];
+        for (int i = 0; i < 3; ++i) {
+            group[i] = AddButton(&stage, QRect(10 + 80 * i, 10, 75, 25));
+            group[i]->SetGroupIndex(1);
+        }
+        auto* otherGroup = AddButton(&stage, QRect(250, 50, 75, 25));
+        otherGroup->SetGroupIndex(2);
+        otherGroup->SetDown(true);
+        auto* otherParent = AddButton(&other, QRect(10, 10, 75, 25));
+        otherParent->SetGroupIndex(1);
+        otherParent->SetDown(true);
+        QVERIFY(stage.ShowExposed());
+
+        QTest::mouseClick(group[0], Qt::LeftButton);
+        QVERIFY(group[0]->Down());
+        QTest::mouseClick(group[1], Qt::LeftButton);
+        QVERIFY(group[1]->Down());
+        QVERIFY(!group[0]->Down());
+        QCOMPARE(group[0]->State(), bstUp);
+        group[2]->SetDown(true);
+        QVERIFY(!group[1]->Down());
+        QCOMPARE(group[1]->State(), bstUp);
+        QCOMPARE(group[2]->State(), bstExclusive);
+        QVERIFY(otherGroup->Down());
+        QVERIFY(otherParent->Down());
+    }
+
+    void disabledDuringItsOwnPressGivesNoClick()
+    {
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        QVERIFY(stage.ShowExposed());
+        QSignalSpy pressed(button, &SpeedButton::mousePressed);
+        QSignalSpy clicked(button, &SpeedButton::clicked);
+        ButtonState stateInHandler = bstDisabled;
+        connect(button, &SpeedButton::mousePressed, button, [&](Qt::MouseButton, QPoint) {
+            stateInHandler = button->State();
+            button->setEnabled(false);
+        });
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
+        QCOMPARE(stateInHandler, bstUp); // the signal comes before the press is taken
+        QCOMPARE(button->State(), bstDisabled);
+        button->setEnabled(true);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 12));
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(pressed[0][0].value<Qt::MouseButton>(), Qt::LeftButton);
+        QCOMPARE(pressed[0][1].toPoint(), QPoint(30, 12));
+        QCOMPARE(clicked.count(), 0);
+        QCOMPARE(button->State(), bstUp);
+    }
+
+    void anyMouseButtonIsAnnounced()
+    {
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        QVERIFY(stage.ShowExposed());
+        QSignalSpy pressed(button, &SpeedButton::mousePressed);
+        QTest::mouseClick(button, Qt::RightButton, {}, QPoint(3, 4));
+        QTest::mouseClick(button, Qt::MiddleButton, {}, QPoint(5, 6));
+        QCOMPARE(pressed.count(), 2);
+        QCOMPARE(pressed[0][0].value<Qt::MouseButton>(), Qt::RightButton);
+        QCOMPARE(pressed[1][1].toPoint(), QPoint(5, 6));
+    }
+
+    void disablingCancelsATrackedPress()
+    {
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        QVERIFY(stage.ShowExposed());
+        QSignalSpy clicked(button, &SpeedButton::clicked);
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
+        QCOMPARE(button->State(), bstDown);
+        button->setEnabled(false);
+        QCOMPARE(button->State(), bstDisabled);
+        button->setEnabled(true);
+        QCOMPARE(button->State(), bstUp);
+        QTest::mouseMove(button, QPoint(31, 12));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(31, 12));
+        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(clicked.count(), 0);
+    }
+
+    void hidingEndsATrackedPress()
+    {
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        QVERIFY(stage.ShowExposed());
+        QSignalSpy clicked(button, &SpeedButton::clicked);
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
+        button->hide();
+        button->show();
+        QCOMPARE(button->State(), bstUp);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 12));
+        QCOMPARE(clicked.count(), 0);
+    }
+
+    void flatButtonRepaintsOnHover_data()
+    {
+        QTest::addColumn<bool>("flat");
+        QTest::newRow("flat") << true;
+        QTest::newRow("not flat") << false;
+    }
+    void flatButtonRepaintsOnHover()
+    {
+        QFETCH(bool, flat);
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        button->SetFlat(flat);
+        PaintCounter paints(button);
+        QVERIFY(stage.ShowExposed());
+        QTRY_VERIFY(paints.count > 0);
+        QTest::qWait(50);
+        paints.count = 0;
+        QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), button->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(button, &enter);
+        QVERIFY(button->MouseInControl());
+        if (flat) {
+            QTRY_VERIFY(paints.count > 0);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(paints.count, 0);
+        }
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        QVERIFY(!button->MouseInControl());
+        QCOMPARE(button->State(), bstUp);
+    }
+
+    void pressDoesNotTakeTheFocus()
+    {
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
+        auto* focused = new QWidget(&stage);
+        focused->setGeometry(100, 10, 50, 20);
+        focused->setFocusPolicy(Qt::StrongFocus);
+        QVERIFY(stage.ShowExposed());
+        focused->setFocus();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(stage.focusWidget(), focused);
+    }
+
+    // Writes with the stored value request no repaint; other values do.
+    void repaintOnlyOnChange_data()
+    {
+        QTest::addColumn<Write>("write");
+        QTest::addColumn<bool>("repaints");
+        auto row = [](const char* name, Write write, bool repaints) {
+            QTest::newRow(name) << write << repaints;
+        };
+        row(
+            "RoundX same", [](TMySpeedButton& b) { b.SetRoundX(10); }, false);
+        row(
+            "RoundX new", [](TMySpeedButton& b) { b.SetRoundX(11); }, true);
+        row(
+            "RoundY same", [](TMySpeedButton& b) { b.SetRoundY(10); }, false);
+        row(
+            "RoundY new", [](TMySpeedButton& b) { b.SetRoundY(0); }, true);
+        row(
+            "ShadowColor same", [](TMySpeedButton& b) { b.SetShadowColor(SystemColor::BtnShadow); },
+            false);
+        row(
+            "ShadowColor new", [](TMySpeedButton& b) { b.SetShadowColor(Gray); }, true);
+        row(
+            "ShadowOffsX same", [](TMySpeedButton& b) { b.SetShadowOffsX(2); }, false);
+        row(
+            "ShadowOffsX new", [](TMySpeedButton& b) { b.SetShadowOffsX(3); }, true);
+        row(
+            "ShadowOffsY same", [](TMySpeedButton& b) { b.SetShadowOffsY(2); }, false);
+        row(
+            "ShadowOffsY new", [](TMySpeedButton& b) { b.SetShadowOffsY(1); }, true);
+        row(
+            "Alignment same", [](TMySpeedButton& b) { b.SetAlignment(taCenter); }, false);
+        row(
+            "Alignment new", [](TMySpeedButton& b) { b.SetAlignment(taLeftJustify); }, true);
+        row(
+            "Brush, its own", [](TMySpeedButton& b) { b.SetBrush(b.Brush()); }, false);
+        row(
+            "Brush new", [](TMySpeedButton& b) { b.SetBrush({Gray}); }, true);
+        row(
+            "Pen, its own", [](TMySpeedButton& b) { b.SetPen(b.Pen()); }, false);
+        row(
+            "Pen new", [](TMySpeedButton& b) { b.SetPen({ColorFromNumber(13158)}); }, true);
+        row(
+            "Enabled same", [](TMySpeedButton& b) { b.setEnabled(true); }, false);
+        row(
+            "Enabled new", [](TMySpeedButton& b) { b.setEnabled(false); }, true);
+        row(
+            "Caption same", [](TMySpeedButton& b) { b.SetCaption(QStringLiteral("Ok")); }, false);
+        row(
+            "Caption new", [](TMySpeedButton& b) { b.SetCaption(QStringLiteral("Нi")); }, true);
+        row(
+            "Down same", [](TMySpeedButton& b) { b.SetDown(false); }, false);
+        row(
+            "NumGlyphs same", [](TMySpeedButton& b) { b.SetNumGlyphs(1); }, false);
+        row(
+            "font colour new", [](TMySpeedButton& b) { b.SetFontColor(Qt::red); }, true);
+    }
+    void repaintOnlyOnChange()
+    {
+        QFETCH(Write, write);
+        QFETCH(bool, repaints);
+        Stage stage;
+        auto* button = AddButton(&stage, QRect(10, 10, 75, 25), QStringLiteral("Ok"));
+        PaintCounter paints(button);
+        QVERIFY(stage.ShowExposed());
+        QTRY_VERIFY(paints.count > 0);
+        QTest::qWait(50);
+        paints.count = 0;
+        const ButtonState before = button->State();
+        write(*button);
+        if (repaints) {
+            QTRY_VERIFY(paints.count > 0);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(paints.count, 0);
+            QCOMPARE(button->State(), before);
+        }
+    }
+};
+
+QTEST_MAIN(SpeedButtonTest)
+#include "tst_speedbutton.moc"
