@@ -30,13 +30,34 @@ QString FaultPose(Direction d)
     return {};
 }
 
+namespace {
+
+// The threshold is the middle of the field area left of the panel.
+bool bubbleGoesLeft(QPoint actorTopLeft, Direction d, int panelEdgeLeft)
+{
+    return actorTopLeft.x() + MouthPoint(d).x() > panelEdgeLeft / 2;
+}
+
+bool bubbleGoesAbove(int actorRow)
+{
+    return actorRow >= 8;
+}
+
+} // namespace
+
+QString BubbleName(QPoint actorTopLeft, Direction d, int actorRow, int panelEdgeLeft)
+{
+    return QStringLiteral("response_") +
+           QChar(bubbleGoesLeft(actorTopLeft, d, panelEdgeLeft) ? u'l' : u'r') +
+           QChar(bubbleGoesAbove(actorRow) ? u'u' : u'd');
+}
+
 BubblePlacement PlaceBubble(QPoint actorTopLeft, Direction d, int actorRow, int panelEdgeLeft,
                             QSize bubbleSize)
 {
     const QPoint mouth = MouthPoint(d);
-    // The threshold is the middle of the field area left of the panel.
-    const bool left = actorTopLeft.x() + mouth.x() > panelEdgeLeft / 2;
-    const bool above = actorRow >= 8;
+    const bool left = bubbleGoesLeft(actorTopLeft, d, panelEdgeLeft);
+    const bool above = bubbleGoesAbove(actorRow);
 
     // The bubble's corner nearest the mouth lies 15 pixels off it, on the
     // bubble's side.

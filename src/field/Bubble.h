@@ -27,6 +27,10 @@ struct BubblePlacement {
     QPoint textTopLeft;
 };
 
+// Which of the four bubbles to show: left or right of the speaker, above or
+// below it. Arguments as for PlaceBubble.
+QString BubbleName(QPoint actorTopLeft, Direction d, int actorRow, int panelEdgeLeft);
+
 // `actorTopLeft` is the actor picture's corner after any pose was shown;
 // `panelEdgeLeft` the left of the program panel's edge picture (also while
 // the panel is hidden); `bubbleSize` the bubble picture's size.

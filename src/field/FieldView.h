@@ -1,0 +1,73 @@
+#pragma once
+
+#include "field/Field.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class PictureBox;
+class QLabel;
+class QWidget;
+
+// The main window's pictures that show the field, the actor and its bubble.
+// They are children of the main window, stacked among its buttons, so the
+// view drives them but does not own them.
+struct FieldLayers {
+    PictureBox* canva = nullptr;    // the field picture; trails are copied onto it
+    PictureBox* trace = nullptr;    // the trail of the step in progress
+    PictureBox* zibbo = nullptr;    // the actor
+    PictureBox* response = nullptr; // the bubble
+    QLabel* responseText = nullptr; // the bubble's text
+    QWidget* panelEdge = nullptr;   // the program panel's edge: the bubble avoids it
+};
+
+// What the view asks of the window around it.
+struct FieldViewHooks {
+    std::function<int()> speed;                  // the speed panel's position, 1..6
+    std::function<void(bool touched)> markField; // the restart button shows a touched field
+    std::function<void()> updateControls;
+};
+
+// Shows on the screen what the field logic decides: plays the sprites frame
+// by frame at the chosen speed, draws the trail of a step, and lets the
+// actor speak. Every frame change is followed by a wait that keeps events
+// flowing, so the window stays responsive while the actor moves.
+class FieldView : public FieldScreen {
+public:
+    // The field is only remembered here, so view and field may refer to each
+    // other while being built. Nothing is shown before Attach.
+    explicit FieldView(Field& field) : m_field(field) {}
+    void Attach(const FieldLayers& layers, FieldViewHooks hooks);
+
+    // Operations of the sprite player.
+    void LoadSprite(const QString& name) override;
+    void PlaceActor() override;
+    void SetFrame(PictureBox* box, int n);
+    void PlayTo(PictureBox* box, int n);
+    void ShowSprite(const QString& name, int n);
+    void PlaySprite(const QString& name, int from, int to);
+    const QString& CurrentSprite() const { return m_currentSprite; }
+
+    // The actor's actions and speech.
+    void Jump() override;
+    void StepWithTrail() override;
+    void SetFieldTouched(bool touched) override;
+    void Say(const QString& text, bool success, bool wait) override;
+    void ShowStanding() override;
+
+    void ReloadField() override;
+    void WaitMs(int ms) override;
+    int GetSpeed() const override;
+    void UpdateControls() override;
+
+private:
+    Field& m_field;
+    FieldLayers m_layers;
+    FieldViewHooks m_hooks;
+    QString m_currentSprite;
+};
+
+// The point of a sprite that stands on the actor's node.
+QPoint AnchorOf(const QString& sprite);

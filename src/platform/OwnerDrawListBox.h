@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+// A single-selection list whose rows, all of one height, are drawn by its
+// owner. It keeps item strings only for the search by first letter; what a
+// row shows is up to the owner. It has no scroll bars of its own: it is as
+// large as its rows and lives inside a scroll box.
+class OwnerDrawListBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit OwnerDrawListBox(QWidget* parent);
+
+    // What the list has prepared for a row before the owner draws it.
+    struct RowCanvas {
+        QColor brush; // background
+        QColor text;  // font colour
+    };
+    using DrawRow = std::function<void(QPainter&, int row, const QRect& rect, const RowCanvas&)>;
+    void SetDrawRow(DrawRow draw) { m_drawRow = std::move(draw); }
+
+    int RowHeight() const { return m_rowHeight; }
+    void SetRowHeight(int height);
+
+    int Count() const { return int(m_items.size()); }
+    const QStringList& Items() const { return m_items; }
+    void SetItems(const QStringList& items);
+    void InsertItem(int index, const QString& text);
+    void RemoveItem(int index);
+
+    // The selected row, −1 for none. Setting it emits nothing.
+    int ItemIndex() const { return m_itemIndex; }
+    void SetItemIndex(int index);
+
+    QRect RowRect(int row) const;
+
+    // The text colour of unselected rows.
+    void SetTextColor(const QColor& color);
+
+signals:
+    // The pointer or a typed character changed the selection.
+    void userChangedSelection();
+    // Every key press reaches the owner here; the list's own handling of
+    // arrows, pages, Home and End never happens.
+    void keyDown(QKeyEvent* event);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void searchByFirstLetter(QChar letter);
+    void selectByUser(int row);
+
+    QStringList m_items;
+    int m_rowHeight = 16;
+    int m_itemIndex = -1;
+    int m_caret = 0; // the row with the keyboard caret; it stays when the selection is cleared
+    QColor m_textColor{Qt::black};
+    DrawRow m_drawRow;
+};

@@ -1,0 +1,652 @@
+#include "ui/UMain.h"
+
+#include "field/Busy.h"
+#include "platform/Assets.h"
+#include "platform/Colors.h"
+#include "platform/PictureBox.h"
+#include "platform/Shapes.h"
+#include "platform/Wait.h"
+#include "program/Checker.h"
+#include "program/RunFlags.h"
+#include "program/SavedState.h"
+#include "startup/AppActivation.h"
+#include "ui/MySpeedButton.h"
+#include "ui/UParams.h"
+#include "ui/UScript.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+const QString MsgRecording = QStringLiteral("Записую програму...");
+const QString MsgEmptyProgram = QStringLiteral("Програма не містить\rжодної команди!");
+const QString MsgFaultyProgram =
+    QStringLiteral("Не можу виконати програму.\rПрограма містить помилку!");
+const QString MsgFinished = QStringLiteral("Я закінчив виконання програми. \rНу як? Я впорався?");
+const QString MsgFinishedWithErrors =
+    QStringLiteral("Я виконав програму. Але вона\rмістить логічні помилки!");
+const QString MsgStopping = QStringLiteral("Завершую виконання команди...");
+
+const Color Grey{QColor(128, 128, 128)};
+
+QFont captionFont(bool bold)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setBold(bold);
+    return font;
+}
+
+struct ButtonLook {
+    std::uint32_t brush;
+    std::optional<std::uint32_t> pen; // the default black pen when empty
+    int round;
+    int roundY;
+};
+
+// Colour numbers of the layout, blue × 65536 + green × 256 + red.
+constexpr ButtonLook CommandLook{10079436, 13158, 30, 30};
+constexpr ButtonLook LoopLook{11586254, std::nullopt, 20, 20};
+constexpr ButtonLook RunLook{13421772, 13158, 10, 30};
+
+TMySpeedButton* button(QWidget* parent, const char* name, QRect geometry, const QString& caption,
+                       bool bold)
+{
+    auto* b = new TMySpeedButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->SetCaption(caption);
+    b->setFont(captionFont(bold));
+    b->SetShadowOffsX(2);
+    b->SetShadowOffsY(2);
+    b->SetAlignment(taCenter);
+    b->SetShadowColor(Grey);
+    return b;
+}
+
+void applyLook(TMySpeedButton* b, const ButtonLook& look)
+{
+    b->SetBrush(CanvasBrush{ColorFromNumber(look.brush)});
+    if (look.pen)
+        b->SetPen(CanvasPen{ColorFromNumber(*look.pen)});
+    b->SetRoundX(look.round);
+    b->SetRoundY(look.roundY);
+}
+
+// Face-coloured buttons with square corners: restart and parameters.
+void applyPlainLook(TMySpeedButton* b)
+{
+    b->SetBrush(CanvasBrush{SystemColor::BtnFace});
+    b->SetRoundX(0);
+    b->SetRoundY(0);
+}
+
+PictureBox* picture(QWidget* parent, const char* name, QPoint at)
+{
+    auto* box = new PictureBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->move(at);
+    return box;
+}
+
+// A still picture whose bottom-left pixel colour is see-through.
+void setSeeThroughBitmap(PictureBox* box, QStringView asset)
+{
+    const QImage image = loadBitmapAsset(asset);
+    box->SetBitmap(image);
+    if (!image.isNull())
+        box->SetSeeThroughColor(image.pixel(0, image.height() - 1));
+}
+
+} // namespace
+
+TfmMain::TfmMain()
+{
+    setObjectName(QStringLiteral("fmMain"));
+    InstallAppActivationHook(this);
+
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    const QSize screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
+    if (screen == QSize(800, 600)) {
+        setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
+        setGeometry(0, 0, 800, 600);
+        setFixedSize(800, 600);
+    } else {
+        setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        setFixedSize(801, 612);
+        if (QScreen* primary = QGuiApplication::primaryScreen())
+            move(primary->availableGeometry().center() - rect().center());
+    }
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    createControls();
+    SetCommandCaptions();
+
+    // The two panels come after the main window, whose children they are.
+    fmParams = new TfmParams(this, btParams);
+    fmScript = new TfmScript(this, *this);
+    SetScriptViews(fmScript, this);
+
+    m_view.Attach(
+        FieldLayers{ImgCanva, ImgTrace, ImgZibbo, ImgResponse, LblResponse, ImgScriptEdgeL},
+        FieldViewHooks{
+            [this] { return fmParams->Speed(); },
+            [this](bool touched) {
+                QFont f = btRestart->font();
+                f.setBold(touched);
+                btRestart->setFont(f);
+                btRestart->SetTag(touched ? 0 : 1);
+            },
+            [this] { UpdateControls(); },
+        });
+
+    connectHandlers();
+    qApp->installEventFilter(this);
+}
+
+TfmMain::~TfmMain()
+{
+    qApp->removeEventFilter(this);
+    SetScriptViews(nullptr, nullptr);
+}
+
+void TfmMain::createControls()
+{
+    // In the stacking order of the layout: each control lies above the ones
+    // made before it.
+    Shape2 = new ShapeWidget(this, CanvasPen{Qt::black, 1, Qt::NoPen},
+                             CanvasBrush{ColorFromNumber(13497084)});
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setGeometry(0, 88, 801, 382);
+
+    ImgCanva = picture(this, "ImgCanva", {0, 90});
+    ImgCanva->resize(570, 377);
+
+    Image2 = picture(this, "Image2", {0, 467});
+    setSeeThroughBitmap(Image2, AssetName::MainImage2);
+
+    btCmd00 = button(this, "btCmd00", {15, 492, 105, 30}, {}, false);
+    btCmd00->SetTag(cmdJump);
+    applyLook(btCmd00, CommandLook);
+    btCmd01 = button(this, "btCmd01", {135, 492, 97, 30}, {}, false);
+    btCmd01->SetTag(cmdStep);
+    applyLook(btCmd01, CommandLook);
+    btCmd02 = button(this, "btCmd02", {247, 492, 145, 30}, {}, false);
+    btCmd02->SetTag(cmdTurnLeft);
+    applyLook(btCmd02, CommandLook);
+
+    btRepeat = button(this, "btRepeat", {280, 536, 89, 41}, QStringLiteral("повтори"), true);
+    btRepeat->SetTag(cmdRepeat);
+    applyLook(btRepeat, LoopLook);
+    btRepeat->setEnabled(false);
+
+    btExecScript =
+        button(this, "btExecScript", {584, 560, 201, 28}, QStringLiteral("Виконай програму"), true);
+    applyLook(btExecScript, RunLook);
+
+    lbDots = new QLabel(QStringLiteral(". . ."), this);
+    lbDots->setObjectName(QStringLiteral("lbDots"));
+    lbDots->setGeometry(382, 546, 20, 19);
+    QFont dots(QStringLiteral("Arial"));
+    dots.setPixelSize(16);
+    dots.setBold(true);
+    lbDots->setFont(dots);
+    lbDots->setEnabled(false);
+
+    btMode = button(this, "btMode", {584, 528, 201, 28}, QStringLiteral("Записуй програму"), false);
+    applyLook(btMode, RunLook);
+
+    Bevel4 = new BevelWidget(this);
+    Bevel4->setObjectName(QStringLiteral("Bevel4"));
+    Bevel4->setGeometry(6, 543, 259, 53);
+
+    btRestart =
+        button(this, "btRestart", {15, 553, 121, 33}, QStringLiteral("Почни з початку"), false);
+    applyPlainLook(btRestart);
+
+    btWhileExists = button(this, "btWhileExists", {416, 528, 135, 28},
+                           QStringLiteral("поки не край поля"), true);
+    btWhileExists->SetTag(cmdUntilEdge);
+    applyLook(btWhileExists, LoopLook);
+    btWhileExists->setEnabled(false);
+
+    ImgBackground = picture(this, "ImgBackground", {0, 0});
+    ImgBackground->SetBitmap(loadBitmapAsset(AssetName::MainBackground));
+
+    btCmd03 = button(this, "btCmd03", {407, 492, 145, 30}, {}, false);
+    btCmd03->SetTag(cmdTurnRight);
+    applyLook(btCmd03, CommandLook);
+
+    btParams =
+        button(this, "btParams", {143, 553, 113, 33}, QStringLiteral("Параметри . . ."), false);
+    applyPlainLook(btParams);
+    btParams->SetGroupIndex(1);
+    btParams->SetAllowAllUp(true);
+
+    ImgTrace = picture(this, "ImgTrace", {232, 264});
+    QImage trail(43, 43, QImage::Format_RGB32);
+    trail.fill(Qt::white);
+    ImgTrace->SetBitmap(trail);
+    ImgTrace->SetSeeThroughColor(qRgb(255, 255, 255));
+    ImgTrace->SetPassMouse(true);
+    ImgTrace->hide();
+
+    ImgScriptEdgeL = picture(this, "ImgScriptEdgeL", {565, 32});
+    setSeeThroughBitmap(ImgScriptEdgeL, AssetName::MainScriptEdgeL);
+    ImgScriptEdgeL->SetPassMouse(true);
+    ImgScriptEdgeL->hide();
+
+    ImgZibbo = picture(this, "ImgZibbo", {102, 261});
+    ImgZibbo->SetPassMouse(true);
+
+    ImgResponse = picture(this, "ImgResponse", {154, 129});
+    ImgResponse->SetPassMouse(true);
+    ImgResponse->hide();
+
+    LblResponse = new QLabel(this);
+    LblResponse->setObjectName(QStringLiteral("LblResponse"));
+    LblResponse->setGeometry(184, 148, 230, 57);
+    LblResponse->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    LblResponse->setWordWrap(true);
+    QFont bubble(QStringLiteral("Comic Sans MS"));
+    bubble.setPixelSize(13);
+    bubble.setBold(true);
+    LblResponse->setFont(bubble);
+    QPalette black = LblResponse->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    LblResponse->setPalette(black);
+    LblResponse->hide();
+
+    btNTimesUp = button(this, "btNTimesUp", {416, 560, 20, 15}, {}, false);
+    btNTimesUp->SetGlyph(loadBitmapAsset(AssetName::NTimesUpGlyph));
+    btNTimesUp->SetNumGlyphs(4);
+    btNTimesUp->SetBrush(CanvasBrush{SystemColor::BtnFace});
+    btNTimesUp->SetShadowColor(Color{SystemColor::BtnShadow});
+    btNTimesDown = button(this, "btNTimesDown", {416, 572, 20, 15}, {}, false);
+    btNTimesDown->SetGlyph(loadBitmapAsset(AssetName::NTimesDownGlyph));
+    btNTimesDown->SetNumGlyphs(4);
+    btNTimesDown->SetBrush(CanvasBrush{SystemColor::BtnFace});
+    btNTimesDown->SetShadowColor(Color{SystemColor::BtnShadow});
+
+    btNTimes = button(this, "btNTimes", {433, 560, 117, 28}, TimesText(4), true);
+    btNTimes->SetTag(4);
+    btNTimes->SetGlyph(loadBitmapAsset(AssetName::NTimesGlyph));
+    btNTimes->SetNumGlyphs(4);
+    applyLook(btNTimes, LoopLook);
+    btNTimes->setEnabled(false);
+}
+
+void TfmMain::connectHandlers()
+{
+    // Every handler runs guarded: closing the program during one of its
+    // waits ends it here, never inside Qt.
+    const auto guarded = [this](void (TfmMain::*handler)()) {
+        return [this, handler] {
+            RunGuarded([&] { (this->*handler)(); });
+        };
+    };
+    for (TMySpeedButton* b : {btCmd00, btCmd01, btCmd02, btCmd03, btRepeat, btWhileExists})
+        connect(b, &SpeedButton::clicked, this,
+                [this, b] { RunGuarded([&] { CmdButtonClick(b); }); });
+    connect(btMode, &SpeedButton::clicked, this, guarded(&TfmMain::btModeClick));
+    connect(btExecScript, &SpeedButton::clicked, this, guarded(&TfmMain::btExecScriptClick));
+    connect(btExecScript, &SpeedButton::mousePressed, this,
+            guarded(&TfmMain::btExecScriptMouseDown));
+    connect(btRestart, &SpeedButton::clicked, this, guarded(&TfmMain::btRestartClick));
+    connect(btNTimesUp, &SpeedButton::clicked, this, guarded(&TfmMain::btNTimesUpClick));
+    connect(btNTimesDown, &SpeedButton::clicked, this, guarded(&TfmMain::btNTimesDownClick));
+    connect(btNTimes, &SpeedButton::clicked, this, guarded(&TfmMain::btNTimesClick));
+    connect(btParams, &SpeedButton::clicked, this, guarded(&TfmMain::btParamsClick));
+    connect(ImgCanva, &PictureBox::clicked, this, guarded(&TfmMain::LblResponseClick));
+    connect(ImgBackground, &PictureBox::clicked, this, guarded(&TfmMain::LblResponseClick));
+    LblResponse->installEventFilter(this);
+}
+
+void TfmMain::SetCommandCaptions()
+{
+    for (TMySpeedButton* b : findChildren<TMySpeedButton*>(Qt::FindDirectChildrenOnly))
+        if (b->objectName().startsWith(QLatin1String("btCmd")))
+            b->SetCaption(CommandNames(b->Tag() & 0xFF));
+}
+
+void TfmMain::UpdateControls()
+{
+    const bool running = m_field.Running;
+    for (TMySpeedButton* b : {btCmd00, btCmd01, btCmd02, btCmd03, btParams, btRestart, btMode})
+        b->setEnabled(!running);
+    const bool loops = !running && EditMode == emRecord;
+    for (QWidget* w : std::initializer_list<QWidget*>{btRepeat, btWhileExists, btNTimes, btNTimesUp,
+                                                      btNTimesDown, lbDots})
+        w->setEnabled(loops);
+
+    if (EditMode == emRecord) {
+        btMode->SetCaption(QStringLiteral("Припини записувати"));
+        btMode->setFont(captionFont(false));
+    } else {
+        btMode->SetCaption(LogicError ? QStringLiteral("Виправ програму")
+                                      : QStringLiteral("Записуй програму"));
+        btMode->setFont(captionFont(LogicError));
+    }
+
+    QString caption = QStringLiteral("Виконай програму");
+    bool bold = false;
+    QColor colour = Qt::black;
+    if (running) {
+        caption = QStringLiteral("Припини виконання");
+        bold = true;
+        if (LogicError)
+            colour = QColor(255, 0, 0);
+    } else if (!LogicError) {
+        if (ScriptFinished) {
+            bold = true;
+            colour = QColor(0, 128, 0);
+        } else {
+            bold = ScriptReady;
+        }
+    }
+    btExecScript->SetCaption(caption);
+    btExecScript->setFont(captionFont(bold));
+    btExecScript->SetFontColor(Color{colour});
+}
+
+void TfmMain::SetEditMode(TEditMode mode)
+{
+    if (mode == EditMode)
+        return;
+    EditMode = mode;
+    if (mode == emDirect) {
+        m_view.ShowStanding();
+        fmScript->EndRecording();
+    } else {
+        m_view.Say(MsgRecording, true, false);
+        ShowScriptPanel();
+        fmScript->BeginRecording();
+    }
+    UpdateControls();
+}
+
+void TfmMain::ShowScriptPanel()
+{
+    if (ScriptShown)
+        return;
+    ScriptShown = true;
+    fmScript->show();
+    ImgScriptEdgeL->show();
+}
+
+void TfmMain::FormActivate()
+{
+    if (Activated)
+        return;
+    NewScript();
+    LoadState(*fmParams);
+    ShowScriptPanel();
+    fmScript->EndRecording();
+    m_field.ResetField();
+    Activated = true;
+}
+
+void TfmMain::FormKeyPress(QChar key)
+{
+    if (key != QChar(27))
+        return;
+    if (fmParams->isVisible())
+        fmParams->hide();
+    else
+        close();
+}
+
+void TfmMain::CmdButtonClick(SpeedButton* button)
+{
+    if (BusyLevel != 0)
+        return;
+    const auto code = static_cast<CommandCode>(button->Tag());
+    if (EditMode == emDirect)
+        m_field.PerformDirect(code);
+    else
+        InsertCommand(code, 0);
+}
+
+void TfmMain::btModeClick()
+{
+    if (BusyLevel == 0)
+        SetEditMode(EditMode == emDirect ? emRecord : emDirect);
+}
+
+void TfmMain::btExecScriptClick()
+{
+    if (BusyLevel != 0 || m_field.Running)
+        return;
+    ShowScriptPanel();
+    SetEditMode(emDirect);
+    if (ScriptIsEmpty()) {
+        m_view.Say(MsgEmptyProgram, false, true);
+        m_view.ShowStanding();
+        return;
+    }
+    int faulty = -1;
+    if (!CheckScript(&faulty)) {
+        fmScript->ShowLine(faulty);
+        LogicError = true;
+        UpdateControls();
+        m_view.Say(MsgFaultyProgram, false, true);
+        m_view.ShowStanding();
+        return;
+    }
+
+    fmParams->hide();
+    fmScript->setEnabled(false);
+    m_field.Running = true;
+    ScriptFinished = false;
+    LogicError = false;
+    UpdateControls();
+
+    RunScript(*this);
+
+    m_field.Running = false;
+    UpdateControls();
+    btExecScript->setEnabled(true);
+    fmScript->setEnabled(true);
+    if (ScriptFinished) {
+        if (!LogicError)
+            m_view.Say(MsgFinished, true, true);
+        else
+            m_view.Say(MsgFinishedWithErrors, false, true);
+        fmScript->EndRecording();
+    }
+    m_view.ShowStanding();
+}
+
+void TfmMain::btExecScriptMouseDown()
+{
+    if (!m_field.Running)
+        return;
+    m_field.Running = false;
+    btExecScript->SetCaption(MsgStopping);
+    // Disabled during its own press, the button gives no click: the press
+    // that stops a run never starts one.
+    btExecScript->setEnabled(false);
+}
+
+void TfmMain::btRestartClick()
+{
+    SetEditMode(emDirect);
+    m_field.ResetField();
+    fmScript->ShowLine(1);
+}
+
+void TfmMain::btNTimesUpClick()
+{
+    if (btNTimes->Tag() < 25) {
+        btNTimes->SetTag(btNTimes->Tag() + 1);
+        btNTimes->SetCaption(TimesText(btNTimes->Tag()));
+    }
+}
+
+void TfmMain::btNTimesDownClick()
+{
+    if (btNTimes->Tag() > 1) {
+        btNTimes->SetTag(btNTimes->Tag() - 1);
+        btNTimes->SetCaption(TimesText(btNTimes->Tag()));
+    }
+}
+
+void TfmMain::btNTimesClick()
+{
+    if (BusyLevel == 0)
+        InsertCommand(cmdTimes, static_cast<std::uint8_t>(btNTimes->Tag()));
+}
+
+void TfmMain::btParamsClick()
+{
+    SetEditMode(emDirect);
+    fmParams->setVisible(btParams->Down());
+}
+
+void TfmMain::LblResponseClick()
+{
+    SetEditMode(emDirect);
+}
+
+void TfmMain::ShowLine(int line)
+{
+    fmScript->ShowLine(line);
+}
+
+void TfmMain::PerformCommand(CommandCode code)
+{
+    m_field.PerformCommand(code);
+}
+
+bool TfmMain::CanMove() const
+{
+    return m_field.CanMove();
+}
+
+bool TfmMain::Running() const
+{
+    return m_field.Running;
+}
+
+bool TfmMain::IsRunning() const
+{
+    return m_field.Running;
+}
+
+void TfmMain::CloseProgram()
+{
+    close();
+}
+
+void TfmMain::PlaceScriptEdge(int right, int top)
+{
+    ImgScriptEdgeL->move(right - ImgScriptEdgeL->width(), top);
+}
+
+bool TfmMain::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        RunGuarded([this] { FormActivate(); });
+        break;
+    case QEvent::Show:
+        // Without a window manager a window may never be activated; the
+        // first showing then stands in for the first activation, once the
+        // event loop runs.
+        QMetaObject::invokeMethod(
+            this, [this] { RunGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+        break;
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+        PrepareVideoModeOnResize(windowState());
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    // Before the first activation nothing was loaded: saving then would
+    // replace the pupil's saved program with an empty one.
+    if (Activated)
+        SaveState(*fmParams);
+    event->accept();
+    // The waits up the stack abort now; the event loop ends once control is
+    // back in it.
+    RequestTerminate();
+}
+
+bool TfmMain::isOwnWidget(QObject* object) const
+{
+    if (!object->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(object);
+    return widget == this || isAncestorOf(widget);
+}
+
+void TfmMain::hideParamsOnPress(QObject* watched, QEvent* event)
+{
+    // A left press anywhere on the main window's own surface hides the speed
+    // panel, but for the two buttons beside which it lives. Presses inside
+    // either panel are the panel's own.
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (m_field.Running || mouse->button() != Qt::LeftButton || !fmParams->isVisible())
+        return;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget == fmParams || fmParams->isAncestorOf(widget) || widget == fmScript ||
+        fmScript->isAncestorOf(widget))
+        return;
+    const QPoint at = mapFromGlobal(mouse->globalPosition().toPoint());
+    if (btRestart->geometry().contains(at) || btParams->geometry().contains(at))
+        return;
+    fmParams->hide();
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (isOwnWidget(watched))
+            hideParamsOnPress(watched, event);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == LblResponse &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            LblResponse->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            RunGuarded([this] { LblResponseClick(); });
+        break;
+    case QEvent::KeyPress: {
+        // Key preview: the main window sees every key typed in it or in its
+        // panels first.
+        if (!isOwnWidget(watched))
+            break;
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1) {
+            const bool escape = text[0] == QChar(27);
+            RunGuarded([&] { FormKeyPress(text[0]); });
+            if (escape)
+                return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "program/SavedState.h"
+
+#include <QWidget>
+
+class QSlider;
+class SpeedButton;
+
+// The speed panel: a small frame with the speed track bar, shown above its
+// toggle button on the main window. The track bar's position is the speed.
+class TfmParams : public QWidget, public SpeedSetting {
+    Q_OBJECT
+
+public:
+    // `toggle` is the main window's button that shows and hides the panel.
+    TfmParams(QWidget* owner, SpeedButton* toggle);
+
+    QSlider* tbSpeed = nullptr;
+
+    int Speed() const override;
+    void SetSpeed(int speed) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    SpeedButton* m_toggle;
+};

@@ -1,0 +1,423 @@
+#include "ui/UScript.h"
+
+#include "field/Busy.h"
+#include "platform/Assets.h"
+#include "platform/Colors.h"
+#include "platform/FlatGlyphButton.h"
+#include "platform/OwnerDrawListBox.h"
+#include "platform/PictureBox.h"
+#include "platform/Shapes.h"
+#include "platform/Wait.h"
+#include "program/Checker.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int BoxHeight = 437;
+constexpr int ScrollBarSize = 16;
+constexpr int FirstRuledLine = 75;
+
+const QRgb RulingColor = qRgb(171, 230, 254); // 16705195
+
+QFont listFont(bool bold)
+{
+    QFont font(QStringLiteral("Comic Sans MS"));
+    font.setPixelSize(12);
+    font.setBold(bold);
+    return font;
+}
+
+bool isBoldLine(CommandCode code)
+{
+    return code >= cmdRepeat && code <= cmdEnd;
+}
+
+PictureBox* picture(QWidget* parent, QStringView asset, QPoint at, bool seeThrough)
+{
+    auto* box = new PictureBox(parent);
+    QImage image = loadBitmapAsset(asset);
+    box->SetBitmap(image);
+    if (seeThrough && !image.isNull())
+        box->SetSeeThroughColor(image.pixel(0, image.height() - 1));
+    box->move(at);
+    box->SetPassMouse(true);
+    return box;
+}
+
+} // namespace
+
+TfmScript::TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner)
+    : QWidget(mainWindow), m_owner(owner)
+{
+    setObjectName(QStringLiteral("fmScript"));
+    resize(217, 496);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, SystemColorValue(SystemColor::BtnFace));
+    setPalette(palette);
+
+    shpNotepad = new ShapeWidget(this, CanvasPen{QColor(128, 128, 128)}, CanvasBrush{Qt::white});
+    shpNotepad->setGeometry(16, 16, 201, 458);
+    ImgScriptEdgeU = picture(this, AssetName::ScriptEdgeU, {0, 0}, false);
+    ImgScriptEdgeD = picture(this, AssetName::ScriptEdgeD, {0, 473}, false);
+
+    btDelete = new FlatGlyphButton(this);
+    btDelete->setGeometry(24, 461, 23, 23);
+    btDelete->SetGlyph(loadBitmapAsset(AssetName::DeleteGlyph));
+    btDelete->SetNumGlyphs(2);
+    btDelete->setToolTip(QStringLiteral("Зітри команду"));
+    btClear = new FlatGlyphButton(this);
+    btClear->setGeometry(50, 461, 23, 23);
+    btClear->SetGlyph(loadBitmapAsset(AssetName::ClearGlyph));
+    btClear->SetNumGlyphs(2);
+    btClear->setToolTip(QStringLiteral("Пиши нову програму"));
+
+    ImgScriptEdgeL = picture(this, AssetName::ScriptEdgeL, {0, 14}, true);
+
+    sbScript = new QScrollArea(this);
+    sbScript->setObjectName(QStringLiteral("sbScript"));
+    sbScript->setGeometry(20, 18, 181, BoxHeight);
+    sbScript->setFrameShape(QFrame::NoFrame);
+    sbScript->setWidgetResizable(false);
+    sbScript->setFocusPolicy(Qt::NoFocus);
+    sbScript->verticalScrollBar()->setSingleStep(RowHeight);
+    sbScript->horizontalScrollBar()->setSingleStep(RowHeight);
+    sbScript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbScript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette white = sbScript->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    sbScript->setPalette(white);
+    sbScript->viewport()->setAutoFillBackground(true);
+    sbScript->viewport()->setPalette(white);
+
+    m_content = new QWidget;
+    m_content->setAutoFillBackground(true);
+    m_content->setPalette(white);
+    for (int k = 0; k < int(ruledLines.size()); ++k) {
+        ruledLines[k] = new ShapeWidget(m_content, CanvasPen{QColor(RulingColor)},
+                                        CanvasBrush{Qt::white, Qt::NoBrush});
+        ruledLines[k]->setGeometry(0, FirstRuledLine + RowHeight * k, 168, 1);
+    }
+    lbScript = new OwnerDrawListBox(m_content);
+    lbScript->setObjectName(QStringLiteral("lbScript"));
+    lbScript->SetRowHeight(RowHeight);
+    lbScript->setFont(listFont(false));
+    lbScript->SetTextColor(ColorFromNumber(6299648));
+    lbScript->SetDrawRow([this](QPainter& canvas, int row, const QRect& rect,
+                                const OwnerDrawListBox::RowCanvas& prepared) {
+        lbScriptDrawItem(canvas, row, rect, prepared.brush, prepared.text);
+    });
+    m_content->resize(181, BoxHeight);
+    sbScript->setWidget(m_content);
+    m_content->installEventFilter(this);
+    sbScript->viewport()->installEventFilter(this);
+
+    ListMinWidth = shpNotepad->x() + shpNotepad->width() - 16 - sbScript->x();
+
+    connect(lbScript, &OwnerDrawListBox::userChangedSelection, this,
+            [this] { RunGuarded([this] { lbScriptClick(); }); });
+    connect(lbScript, &OwnerDrawListBox::keyDown, this,
+            [this](QKeyEvent* event) { RunGuarded([&] { lbScriptKeyDown(event); }); });
+    connect(btDelete, &SpeedButton::clicked, this,
+            [this] { RunGuarded([this] { btDeleteClick(); }); });
+    connect(btClear, &SpeedButton::clicked, this,
+            [this] { RunGuarded([this] { btClearClick(); }); });
+
+    hide();
+}
+
+int TfmScript::SelectedLine() const
+{
+    const int selected = lbScript->ItemIndex();
+    return selected >= 0 ? selected : SavedLine;
+}
+
+int TfmScript::SelectedItem() const
+{
+    return lbScript->ItemIndex();
+}
+
+int TfmScript::ScrollPosition() const
+{
+    return sbScript->verticalScrollBar()->value();
+}
+
+int TfmScript::ClientHeight() const
+{
+    return BoxHeight - (m_horizontalBar ? ScrollBarSize : 0);
+}
+
+int TfmScript::LineWidth(int i) const
+{
+    const bool bold = Script.contains(i) && isBoldLine(Script[i].Code);
+    const QFontMetrics metrics(listFont(bold));
+    return metrics.horizontalAdvance(LineText(i)) + 10 * NestLevel(i) + 10;
+}
+
+void TfmScript::LayoutList()
+{
+    const int h = RowHeight;
+    const int n = lbScript->Count();
+    int w = ListMinWidth;
+    for (int i = 0; i < n; ++i)
+        w = std::max(w, LineWidth(i));
+    int ht = n * h;
+
+    const bool needsScrolling = ht > BoxHeight || w > ListMinWidth;
+    const int boxWidth = needsScrolling ? ListMinWidth + ScrollBarSize : ListMinWidth;
+    if (w > ListMinWidth && w <= boxWidth)
+        w = boxWidth + 1;
+    // A horizontal bar takes 16 pixels; 3 more keep the largest scroll
+    // position a whole number of rows.
+    if (w > ListMinWidth)
+        ht += h - ScrollBarSize;
+
+    lbScript->setGeometry(0, 0, w, ht);
+    for (ShapeWidget* line : ruledLines)
+        line->resize(w, 1);
+
+    // The box shows a bar in each direction in which its contents exceed its
+    // client area; each bar shrinks the client area for the other.
+    const QSize contents(w, std::max(ht, ruledLines.back()->geometry().bottom() + 1));
+    bool horizontal = false, vertical = false;
+    for (int pass = 0; pass < 3; ++pass) {
+        horizontal = contents.width() > boxWidth - (vertical ? ScrollBarSize : 0);
+        vertical = contents.height() > BoxHeight - (horizontal ? ScrollBarSize : 0);
+    }
+    m_horizontalBar = horizontal;
+    m_scrollRange = std::max(0, contents.height() - ClientHeight());
+
+    sbScript->resize(boxWidth, BoxHeight);
+    sbScript->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
+                                                      : Qt::ScrollBarAlwaysOff);
+    sbScript->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_content->resize(contents);
+    // Set at once, so that ShowLine can rely on it even while the box is
+    // hidden and its own update is still pending.
+    sbScript->verticalScrollBar()->setRange(0, m_scrollRange);
+    sbScript->horizontalScrollBar()->setRange(
+        0, std::max(0, contents.width() - (boxWidth - (vertical ? ScrollBarSize : 0))));
+}
+
+void TfmScript::ShowLine(int a)
+{
+    if (a != -1) {
+        const int h = RowHeight;
+        const int n = lbScript->Count();
+        const int m = (a > 0 && a < n - 1) ? 2 : 1;
+        const int c = ClientHeight();
+        int p = ScrollPosition();
+        while (h * (a + m) > c + p && p < m_scrollRange)
+            p = std::min(p + h, m_scrollRange);
+        while (h * (a - m + 1) < p && p > 0)
+            p = std::max(p - h, 0);
+        sbScript->verticalScrollBar()->setValue(p);
+    }
+    lbScript->SetItemIndex(a);
+    UpdateButtons();
+}
+
+void TfmScript::UpdateButtons()
+{
+    if (m_owner.IsRunning()) {
+        btDelete->setEnabled(false);
+        btClear->setEnabled(false);
+        return;
+    }
+    const int selected = lbScript->ItemIndex();
+    btDelete->setEnabled(selected > 1 && selected < lbScript->Count() - 1);
+    btClear->setEnabled(!ScriptIsEmpty());
+}
+
+void TfmScript::BeginRecording()
+{
+    if (lbScript->hasFocus())
+        return;
+    lbScript->setFocus(Qt::OtherFocusReason);
+    ShowLine(SelectedLine());
+}
+
+void TfmScript::EndRecording()
+{
+    SavedLine = SelectedLine();
+    ShowLine(-1);
+    // The keyboard focus goes to the main window itself.
+    if (QWidget* main = parentWidget())
+        main->setFocus(Qt::OtherFocusReason);
+}
+
+void TfmScript::SetScrollBoxVisible(bool visible)
+{
+    sbScript->setVisible(visible);
+}
+
+void TfmScript::InsertItem(int index, const QString& text)
+{
+    lbScript->InsertItem(index, text);
+}
+
+void TfmScript::DeleteItem(int index)
+{
+    lbScript->RemoveItem(index);
+}
+
+void TfmScript::ReplaceItems(const QStringList& texts)
+{
+    lbScript->SetItems(texts);
+}
+
+void TfmScript::FocusList()
+{
+    lbScript->setFocus(Qt::OtherFocusReason);
+}
+
+void TfmScript::lbScriptDrawItem(QPainter& canvas, int row, const QRect& rect, const QColor& brush,
+                                 const QColor& text)
+{
+    canvas.fillRect(rect, brush);
+    // The row's own ruling on its bottom pixel row continues the page's rules.
+    canvas.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), QColor(RulingColor));
+
+    if (!Script.contains(row))
+        return;
+    const CommandCode code = Script[row].Code;
+    QFont font = canvas.font();
+    QColor textColor = text;
+    int x = 4;
+    if (code == cmdHeader || code == cmdBegin || code == cmdEnd) {
+        font.setBold(true);
+    } else {
+        if (code == cmdRepeat || code == cmdUntilEdge || code == cmdTimes) {
+            font.setBold(true);
+            if (LineIsFaulty(row))
+                textColor = QColor(255, 0, 0);
+        }
+        // The guides keep the colour the text had before a fault made it red.
+        const int level = NestLevel(row);
+        for (int k = 0; k < level; ++k)
+            canvas.fillRect(QRect(rect.left() + 5 + 10 * k, rect.top(), 1, rect.height()), text);
+        x = 4 + 10 * level;
+    }
+    canvas.setFont(font);
+    canvas.setPen(textColor);
+    const QFontMetrics metrics(font);
+    canvas.drawText(QPoint(rect.left() + x, rect.top() + metrics.ascent()), LineText(row));
+}
+
+void TfmScript::lbScriptKeyDown(QKeyEvent* event)
+{
+    const int lines = Script.size();
+    switch (event->key()) {
+    case Qt::Key_End:
+        ShowLine(lines - 1);
+        break;
+    case Qt::Key_Home:
+        ShowLine(0);
+        break;
+    case Qt::Key_Up:
+        if (SelectedLine() > 0)
+            ShowLine(SelectedLine() - 1);
+        break;
+    case Qt::Key_Down:
+        if (SelectedLine() < lines - 1)
+            ShowLine(SelectedLine() + 1);
+        break;
+    case Qt::Key_Delete:
+        btDeleteClick();
+        break;
+    case Qt::Key_F4:
+        if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier))
+            m_owner.CloseProgram();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmScript::lbScriptClick()
+{
+    m_owner.SetEditMode(emRecord);
+    UpdateButtons();
+}
+
+void TfmScript::btDeleteClick()
+{
+    if (BusyLevel != 0)
+        return;
+    m_owner.SetEditMode(emRecord);
+    DeleteSelected();
+}
+
+void TfmScript::btClearClick()
+{
+    if (BusyLevel != 0)
+        return;
+    m_owner.SetEditMode(emRecord);
+    NewScript();
+}
+
+void TfmScript::followPosition()
+{
+    m_owner.PlaceScriptEdge(x() + ImgScriptEdgeL->width(), y() + ImgScriptEdgeL->y());
+}
+
+void TfmScript::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        move(575, 20);
+        followPosition();
+    }
+}
+
+void TfmScript::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    followPosition();
+}
+
+void TfmScript::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_owner.CloseProgram();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TfmScript::mousePressEvent(QMouseEvent* event)
+{
+    // Presses on the panel are its own and never reach the main window.
+    event->accept();
+}
+
+bool TfmScript::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on the box outside the list (below the rows, on the ruled
+    // lines) counts as a click in the list.
+    if (watched == m_content || watched == sbScript->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_contentPressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool click =
+                m_contentPressed && mouse->button() == Qt::LeftButton &&
+                static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
+            m_contentPressed = false;
+            if (click)
+                RunGuarded([this] { lbScriptClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

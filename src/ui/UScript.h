@@ -1,0 +1,85 @@
+#pragma once
+
+#include "program/Script.h"
+#include "ui/Modes.h"
+
+#include <QWidget>
+
+#include <array>
+
+class FlatGlyphButton;
+class OwnerDrawListBox;
+class PictureBox;
+class QScrollArea;
+class ShapeWidget;
+
+// The program panel: a spiral-bound notepad beside the field that shows the
+// program one line per ruled row. Loop lines are bold, faulty ones red, and
+// guides show the nesting. The selected row is where recording inserts; a
+// run keeps the line being performed selected and in view.
+class TfmScript : public QWidget, public ScriptPanel {
+    Q_OBJECT
+
+public:
+    TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner);
+
+    static constexpr int RowHeight = 19;
+
+    ShapeWidget* shpNotepad = nullptr;
+    PictureBox* ImgScriptEdgeU = nullptr;
+    PictureBox* ImgScriptEdgeD = nullptr;
+    FlatGlyphButton* btDelete = nullptr;
+    FlatGlyphButton* btClear = nullptr;
+    PictureBox* ImgScriptEdgeL = nullptr;
+    QScrollArea* sbScript = nullptr;
+    std::array<ShapeWidget*, 20> ruledLines{};
+    OwnerDrawListBox* lbScript = nullptr;
+
+    // The smallest list width, and the box's width without a scroll bar.
+    int ListMinWidth = 0;
+    // The row selected when recording last ended; −1 for none.
+    int SavedLine = -1;
+
+    void ShowLine(int line) override;
+    void LayoutList() override;
+    int LineWidth(int i) const;
+    void UpdateButtons();
+    int SelectedLine() const;
+    void BeginRecording();
+    void EndRecording();
+
+    // What the program store asks of the list.
+    int SelectedItem() const override;
+    void SetScrollBoxVisible(bool visible) override;
+    void InsertItem(int index, const QString& text) override;
+    void DeleteItem(int index) override;
+    void ReplaceItems(const QStringList& texts) override;
+    void FocusList() override;
+
+    // The vertical scroll position of the box, in pixels.
+    int ScrollPosition() const;
+    // The height of the box's client area, without a horizontal scroll bar.
+    int ClientHeight() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void lbScriptDrawItem(QPainter& canvas, int row, const QRect& rect, const QColor& brush,
+                          const QColor& text);
+    void lbScriptKeyDown(QKeyEvent* event);
+    void lbScriptClick();
+    void btDeleteClick();
+    void btClearClick();
+    void followPosition();
+
+    ScriptPanelOwner& m_owner;
+    QWidget* m_content = nullptr; // what the scroll box scrolls: the ruled lines and the list
+    bool m_horizontalBar = false;
+    int m_scrollRange = 0;
+    bool m_contentPressed = false;
+};
