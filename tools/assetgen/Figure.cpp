@@ -524,6 +524,21 @@ void drawFace(QPainter& painter, double size)
     const double scale = size / 44.0;
     painter.scale(scale, scale);
     const QPointF head(22, 24.5);
+    if (size < 40) {
+        // Small icons: bolder lines and plain dark eyes, or the face turns to mush.
+        const double line = 1.15 / scale;
+        part(painter, ellipse(head + QPointF(-11, -13.5), 6, 7.5, -24), Fur, line);
+        part(painter, ellipse(head + QPointF(11, -13.5), 6, 7.5, 24), Fur, line);
+        part(painter, ellipse(head, HeadR, HeadR), Fur, line);
+        flat(painter, ellipse(head + QPointF(0, 7.5), 9, 6.3), Belly);
+        flat(painter, ellipse(head + QPointF(0, 4), 3.6, 2.6), Ink);
+        for (double side : {-1.0, 1.0}) {
+            flat(painter, ellipse(head + QPointF(side * 7.2, -3.5), 3.4, 4.4), Ink);
+            flat(painter, ellipse(head + QPointF(side * 7.2 + 1, -5), 1.3, 1.3), EyeWhite);
+        }
+        painter.restore();
+        return;
+    }
     drawEar(painter, head + QPointF(-11, -13.5), -24, Fur, true);
     drawEar(painter, head + QPointF(11, -13.5), 24, Fur, true);
     shadedPart(painter, ellipse(head, HeadR, HeadR), Fur, FurShade);

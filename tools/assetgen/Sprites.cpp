@@ -140,8 +140,12 @@ Pose jumpPose(View view, const Placement& at, QPointF direction, int frame)
     pose.bob = JumpStretch[f];
     pose.nearLift = pose.farLift = JumpTuck[f];
     pose.mood = (frame == 1 || frame == 2 || frame == 6) ? Mood::Effort : Mood::Happy;
-    if (height > 0) // in the air the tail swings up, off the paper
-        pose.tailTip += QPointF(-direction.x() * 2, -3);
+    if (height > 0) { // in the air the tail swings up, off the paper, and out to its side
+        if (view == View::Side)
+            pose.tailTip += QPointF(-direction.x() * 2, -3);
+        else
+            pose.tailTip += QPointF(5, -4);
+    }
     if (view == View::Side) {
         // Arms swing back for the crouch, then out front and back like wings.
         constexpr std::array<double, FrameCount> near{16, -45, 60, 100, 110, 80, 30, 16};
