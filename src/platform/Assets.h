@@ -8,9 +8,10 @@
 class QByteArray;
 class QImage;
 
-// The pictures built into the program. They are stored under upper-case names
-// in the resource folder ":/assets/"; every lookup ignores letter case, so the
-// names below may be written the way the code reads best.
+// The pictures built into the program. They come with the library
+// zibbo_assets (link it wherever pictures are shown) and are stored under
+// upper-case names in the resource folder ":/assets/"; every lookup ignores
+// letter case, so the names below may be written the way the code reads best.
 namespace AssetName {
 
 // Actor sprites and thought bubbles (animated GIFs).

@@ -22,6 +22,11 @@ struct Still {
 // A new transparent canvas.
 QImage blankCanvas(int width, int height);
 
+// Reports a defect in a drawn picture (art cut off at an edge, text leaving
+// its bubble); any report makes the generator, and so the build, fail.
+void reportArtProblem(const QString& message);
+int artProblemCount();
+
 // Actor sprites, in the order of the anchor table.
 std::vector<Animation> actorSprites();
 // The face of the character for the application icon, drawn at size × size.

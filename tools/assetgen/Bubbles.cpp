@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -124,9 +123,10 @@ Animation bubble(QStringView name, QPointF corner, QPointF aim)
         for (int x = TextArea.left() - 1; x <= TextArea.right() + 1; ++x)
             if (!cloud.contains(QPointF(x + 0.5, y + 0.5)) ||
                 qAlpha(a.frames.back().pixel(x, y)) < 255) {
-                std::fprintf(stderr,
-                             "assetgen: warning: %s: the text area leaves the cloud at (%d, %d)\n",
-                             qPrintable(a.name), x, y);
+                reportArtProblem(QStringLiteral("%1: the text area leaves the cloud at (%2, %3)")
+                                     .arg(a.name)
+                                     .arg(x)
+                                     .arg(y));
                 return a;
             }
     return a;

@@ -316,8 +316,6 @@ QImage bottomPanel()
     p.setPen(QPen(QColor(176, 214, 240), 1.2));
     p.setBrush(QColor(252, 254, 255));
     p.drawPath(foam);
-    p.setPen(QPen(SandEdge, 1.0));
-    p.setBrush(Qt::NoBrush);
     p.end();
 
     // The picture is opaque, but its control treats the colour of the

@@ -279,14 +279,31 @@ void reportCutOff(const Animation& sprite)
                 // The tuft moves with the figure; allow it along the whole path.
                 const bool nearPath = std::abs(y - tip.y()) <= 3 || std::abs(x - tip.x()) <= 3;
                 if (!nearPath)
-                    std::fprintf(stderr,
-                                 "assetgen: warning: %s frame %zu touches the edge at (%d, %d)\n",
-                                 qPrintable(sprite.name), i, x, y);
+                    reportArtProblem(QStringLiteral("%1 frame %2 touches the edge at (%3, %4)")
+                                         .arg(sprite.name)
+                                         .arg(i)
+                                         .arg(x)
+                                         .arg(y));
             }
     }
 }
 
 } // namespace
+
+namespace {
+int problems = 0;
+}
+
+void reportArtProblem(const QString& message)
+{
+    ++problems;
+    std::fprintf(stderr, "assetgen: %s\n", qPrintable(message));
+}
+
+int artProblemCount()
+{
+    return problems;
+}
 
 QImage blankCanvas(int width, int height)
 {

@@ -110,5 +110,5 @@ int main(int argc, char** argv)
     ok = writePng(review.filePath(QStringLiteral("composition.png")),
                   mockComposition(animations, stills)) &&
          ok;
-    return ok ? 0 : 1;
+    return ok && artProblemCount() == 0 ? 0 : 1;
 }
