@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgif-dev libxrandr-dev
-    fonts-comic-neue fonts-liberation2
+    fonts-sil-andika fonts-comic-neue fonts-liberation2
     xvfb xauth xdotool imagemagick
 )
 

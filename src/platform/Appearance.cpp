@@ -25,6 +25,11 @@ public:
 void SetUpAppearance()
 {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    // The pupil reads Ukrainian: the comic face of the bubble and the program
+    // list must have Cyrillic letters, which Comic Neue lacks. Andika, a face
+    // made for beginning readers, has them in regular and bold.
+    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
+                               {QStringLiteral("Andika"), QStringLiteral("Comic Neue")});
     // The application takes ownership of the style.
     QApplication::setStyle(new ZibboStyle);
 }
