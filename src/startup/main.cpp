@@ -1,11 +1,31 @@
 // Зіббо: the program's entry. It reads no command-line arguments of its own.
 
 #include "platform/Appearance.h"
+#include "platform/Assets.h"
 #include "startup/CheckVideo.h"
 #include "startup/UpdatePing.h"
 #include "ui/UMain.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+namespace {
+
+// The program's icon in every size drawn for it, for the window and the task bar.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : AssetName::AppIconSizes) {
+        const QImage picture = loadBitmapAsset(AssetName::appIcon(size));
+        if (!picture.isNull())
+            icon.addPixmap(QPixmap::fromImage(picture));
+    }
+    return icon;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -13,6 +33,9 @@ int main(int argc, char** argv)
     // The plain name names the cache folder; the title is what the pupil sees.
     QApplication::setApplicationName(QStringLiteral("zibbo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Тимбрик - Виконавець \"Зіббо\""));
+    // Desktops match the window with the installed menu entry zibbo.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zibbo"));
+    QApplication::setWindowIcon(programIcon());
     SetUpAppearance();
 
     // Before any window exists: the pupil sees nothing until it is over.
