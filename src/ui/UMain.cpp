@@ -636,10 +636,11 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event)
         // panels first.
         if (!isOwnWidget(watched))
             break;
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text.size() == 1) {
-            const bool escape = text[0] == QChar(27);
-            RunGuarded([&] { FormKeyPress(text[0]); });
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool escape = key->key() == Qt::Key_Escape;
+        if (escape || text.size() == 1) {
+            RunGuarded([&] { FormKeyPress(escape ? QChar(27) : text[0]); });
             if (escape)
                 return true;
         }
