@@ -75,11 +75,6 @@ bool isWhite(QRgb c)
     return (c & 0xffffff) == 0xffffff;
 }
 
-int luminance(QRgb c)
-{
-    return qGray(c);
-}
-
 // Whether every pixel of the trail row from x0 to x1 (both included) is
 // black, or none is.
 bool trailRowAll(const QImage& shot, int x0, int x1, bool black)
@@ -100,7 +95,7 @@ bool bubbleShown(const QImage& shot, QRect label)
         for (int x = label.left(); x <= label.right(); ++x) {
             const QRgb c = shot.pixel(x, y);
             white += isWhite(c);
-            dark += luminance(c) < 80;
+            dark += qGray(c) < 80;
         }
     }
     return white * 2 > label.width() * label.height() && dark > 100;
