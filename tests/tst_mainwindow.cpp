@@ -166,6 +166,7 @@ private slots:
     void runOfFaultyProgramSelectsTheFault();
     void cleanRun();
     void runWithRefusal();
+    void stopDuringJump_data();
     void stopDuringJump();
     void buttonsDoNothingWhileActorMoves();
 
@@ -596,6 +597,11 @@ void MainWindowTest::cleanRun()
     QCOMPARE(m_main->FieldState().ActorRow, 1);
     QVERIFY(m_main->btRestart->font().bold());
     QVERIFY(!m_main->FieldState().Running);
+
+    // The first edit takes the green away.
+    Click(m_main->btMode);
+    Click(m_main->btCmd02);
+    QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, true, Black, true}));
 }
 
 void MainWindowTest::runWithRefusal()
@@ -625,8 +631,17 @@ void MainWindowTest::runWithRefusal()
     QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), -1);
 }
 
+void MainWindowTest::stopDuringJump_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("left button") << int(Qt::LeftButton);
+    QTest::newRow("right button") << int(Qt::RightButton);
+}
+
 void MainWindowTest::stopDuringJump()
 {
+    QFETCH(int, button);
+    const auto mouse = Qt::MouseButton(button);
     Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdJump, 0}, {cmdJump, 0}, {cmdEnd, 0}});
     bool pressed = false;
     Look atPress;
@@ -635,9 +650,9 @@ void MainWindowTest::stopDuringJump()
             !m_main->View().CurrentSprite().startsWith(QLatin1String("ZJump")))
             return;
         pressed = true;
-        QTest::mousePress(m_main->btExecScript, Qt::LeftButton, {}, QPoint(100, 14));
+        QTest::mousePress(m_main->btExecScript, mouse, {}, QPoint(100, 14));
         atPress = LookOf(m_main->btExecScript);
-        QTest::mouseRelease(m_main->btExecScript, Qt::LeftButton, {}, QPoint(100, 14));
+        QTest::mouseRelease(m_main->btExecScript, mouse, {}, QPoint(100, 14));
     };
     Click(m_main->btExecScript);
 

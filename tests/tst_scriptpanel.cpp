@@ -186,6 +186,7 @@ private slots:
     void showLineScrollsInWholeRows_data();
     void showLineScrollsInWholeRows();
     void showLineMinusOneClearsWithoutScrolling();
+    void insertionAtTheEndKeepsTheNewRowInView();
 
     void guidesAndTextStandByNestLevel();
     void loopAndFrameLinesAreBold();
@@ -370,6 +371,33 @@ void ScriptPanelTest::showLineMinusOneClearsWithoutScrolling()
     QCOMPARE(list().ItemIndex(), -1);
     QCOMPARE(panel().ScrollPosition(), position);
     QVERIFY(!panel().btDelete->isEnabled());
+}
+
+void ScriptPanelTest::insertionAtTheEndKeepsTheNewRowInView()
+{
+    SetRows(40);
+    Rebuild();
+    m_main->btModeClick();
+    panel().ShowLine(38);
+    QCOMPARE(panel().ScrollPosition(), 323);
+
+    // The box is hidden while the list grows; the new position must hold.
+    QTest::mouseClick(m_main->btCmd01, Qt::LeftButton);
+    Settle();
+    QCOMPARE(Script.size(), 41);
+    QCOMPARE(list().ItemIndex(), 39);
+    QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), 342);
+    QCOMPARE(panel().ScrollPosition(), 342);
+    QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -342);
+
+    // Deleting near the end shrinks the range; the last row stays at the bottom.
+    panel().ShowLine(39);
+    QTest::mouseClick(panel().btDelete, Qt::LeftButton);
+    Settle();
+    QCOMPARE(Script.size(), 40);
+    QCOMPARE(list().ItemIndex(), 38);
+    QCOMPARE(panel().ScrollPosition(), 323);
+    QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -323);
 }
 
 void ScriptPanelTest::guidesAndTextStandByNestLevel()
