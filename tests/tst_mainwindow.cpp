@@ -169,6 +169,7 @@ private slots:
     void stopDuringJump_data();
     void stopDuringJump();
     void buttonsDoNothingWhileActorMoves();
+    void closingDuringRunEndsItAndSaves();
 
     void countArrows_data();
     void countArrows();
@@ -688,6 +689,30 @@ void MainWindowTest::buttonsDoNothingWhileActorMoves()
     QCOMPARE(m_main->EditMode, emDirect);
     QVERIFY(m_said.isEmpty());
     QCOMPARE(Script.size(), 4);
+}
+
+void MainWindowTest::closingDuringRunEndsItAndSaves()
+{
+    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    bool closed = false;
+    m_clock.onBlock = [&] {
+        if (closed || !m_main->FieldState().Running)
+            return;
+        closed = true;
+        QTest::keyClick(m_main.get(), Qt::Key_Escape);
+    };
+    Click(m_main->btExecScript);
+
+    QVERIFY(closed);
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(TerminateRequested());
+    // The run ended at the next wait: no second step, no final message.
+    QCOMPARE(m_main->FieldState().ActorCol, 0);
+    QVERIFY(m_said.isEmpty());
+    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(
+        ReadState(),
+        StateBytes(1, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}}));
 }
 
 void MainWindowTest::countArrows_data()
