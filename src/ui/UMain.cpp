@@ -111,7 +111,8 @@ TfmMain::TfmMain()
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
     const QSize screen =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
-    if (screen == QSize(800, 600)) {
+    m_fullScreen = screen == QSize(800, 600);
+    if (m_fullScreen) {
         setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
         setGeometry(0, 0, 800, 600);
         setFixedSize(800, 600);
@@ -120,8 +121,7 @@ TfmMain::TfmMain()
                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
         setFixedSize(801, 612);
-        if (QScreen* primary = QGuiApplication::primaryScreen())
-            move(primary->availableGeometry().center() - rect().center());
+        centreOnDesktop();
     }
     setWindowTitle(QGuiApplication::applicationDisplayName());
     setAutoFillBackground(true);
@@ -563,6 +563,9 @@ bool TfmMain::event(QEvent* event)
         RunGuarded([this] { FormActivate(); });
         break;
     case QEvent::Show:
+        // The frame is known now: centre the whole window, frame included.
+        if (!event->spontaneous() && !Activated && !m_fullScreen)
+            centreOnDesktop();
         // Without a window manager a window may never be activated; the
         // first showing then stands in for the first activation, once the
         // event loop runs.
@@ -589,6 +592,16 @@ void TfmMain::closeEvent(QCloseEvent* event)
     // The waits up the stack abort now; the event loop ends once control is
     // back in it.
     RequestTerminate();
+}
+
+void TfmMain::centreOnDesktop()
+{
+    const QScreen* desk = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!desk)
+        return;
+    // A top-level position is that of its frame.
+    const QRect frame(QPoint(), frameGeometry().size());
+    move(desk->availableGeometry().center() - frame.center());
 }
 
 bool TfmMain::isOwnWidget(QObject* object) const

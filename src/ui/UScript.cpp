@@ -155,11 +155,23 @@ int TfmScript::ClientHeight() const
     return BoxHeight - (m_horizontalBar ? ScrollBarSize : 0);
 }
 
+int TfmScript::textWidth(const ScriptLine& line) const
+{
+    // Only an "N разів" line's text depends on its count.
+    const quint16 key = quint16(line.Code << 8 | (line.Code == cmdTimes ? line.Count : 0));
+    const auto known = m_textWidths.constFind(key);
+    if (known != m_textWidths.constEnd())
+        return *known;
+    const QString text = line.Code == cmdTimes ? TimesText(line.Count) : CommandNames(line.Code);
+    const int width = QFontMetrics(listFont(isBoldLine(line.Code))).horizontalAdvance(text);
+    m_textWidths.insert(key, width);
+    return width;
+}
+
 int TfmScript::LineWidth(int i) const
 {
-    const bool bold = Script.contains(i) && isBoldLine(Script[i].Code);
-    const QFontMetrics metrics(listFont(bold));
-    return metrics.horizontalAdvance(LineText(i)) + 10 * NestLevel(i) + 10;
+    const int text = Script.contains(i) ? textWidth(Script[i]) : 0;
+    return text + 10 * NestLevel(i) + 10;
 }
 
 void TfmScript::LayoutList()

@@ -3,6 +3,7 @@
 #include "program/Script.h"
 #include "ui/Modes.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <array>
@@ -76,10 +77,14 @@ private:
     void btDeleteClick();
     void btClearClick();
     void followPosition();
+    int textWidth(const ScriptLine& line) const;
 
     ScriptPanelOwner& m_owner;
     QWidget* m_content = nullptr; // what the scroll box scrolls: the ruled lines and the list
     bool m_horizontalBar = false;
     int m_scrollRange = 0;
     bool m_contentPressed = false;
+    // Pixel widths of line texts by code and count: a long program repeats
+    // a handful of texts, and measuring text is what laying out costs.
+    mutable QHash<quint16, int> m_textWidths;
 };

@@ -1,0 +1,894 @@
+// Mouse events travel through the window, as real ones do: the widget under
+// the pointer gets the press, the pressed widget keeps the release, disabled
+// widgets get nothing.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "fakes/FakeClock.h"
+#include "fakes/Fakes.h"
+#include "field/Busy.h"
+#include "platform/Appearance.h"
+#include "platform/OwnerDrawListBox.h"
+#include "platform/PictureBox.h"
+#include "program/RunFlags.h"
+#include "ui/MySpeedButton.h"
+#include "ui/UMain.h"
+#include "ui/UParams.h"
+#include "ui/UScript.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString Title = QStringLiteral("Тимбрик - Виконавець \"Зіббо\"");
+const QString Recording = QStringLiteral("Записую програму...");
+const QString RecordCaption = QStringLiteral("Записуй програму");
+const QString FixCaption = QStringLiteral("Виправ програму");
+const QString StopRecordCaption = QStringLiteral("Припини записувати");
+const QString RunCaption = QStringLiteral("Виконай програму");
+const QString StopRunCaption = QStringLiteral("Припини виконання");
+const QString StoppingCaption = QStringLiteral("Завершую виконання команди...");
+const QString SaidEmpty = QStringLiteral("Програма не містить\nжодної команди!");
+const QString SaidFaulty = QStringLiteral("Не можу виконати програму.\nПрограма містить помилку!");
+const QString SaidFinished = QStringLiteral("Я закінчив виконання програми. \nНу як? Я впорався?");
+const QString SaidErrors = QStringLiteral("Я виконав програму. Але вона\nмістить логічні помилки!");
+const QString SaidCannotStep = QStringLiteral("Не можу зробити крок.");
+
+const QColor Black(0, 0, 0);
+const QColor Green(0, 128, 0);
+const QColor Red(255, 0, 0);
+
+// What a button shows: caption, weight, colour, and whether it takes clicks.
+struct Look {
+    QString caption;
+    bool bold = false;
+    QColor colour;
+    bool enabled = true;
+
+    friend bool operator==(const Look&, const Look&) = default;
+};
+
+Look LookOf(const TMySpeedButton* button)
+{
+    return {button->Caption(), button->font().bold(), button->FontColor().Resolve(),
+            button->isEnabled()};
+}
+
+char* Describe(const Look& look)
+{
+    return QTest::toString(
+        QStringLiteral("\"%1\" %2 %3 %4")
+            .arg(look.caption, look.bold ? QStringLiteral("bold") : QStringLiteral("regular"),
+                 look.colour.name(),
+                 look.enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+}
+
+// A fake clock whose waits for the pupil are answered at once by a key
+// press, after the test has looked at the bubble. Timed blocks can be
+// watched too, to act in the middle of an animation.
+class PupilClock : public FakeClock {
+public:
+    std::function<void()> onBlock;
+    std::function<void()> onPupilWait;
+
+    void BlockFor(int ms) override
+    {
+        if (onBlock)
+            onBlock();
+        FakeClock::BlockFor(ms);
+    }
+    void BlockForEvents() override
+    {
+        blocks << -1;
+        // A wait nobody answers would never end: give up loudly instead.
+        if (!onPupilWait || ++pupilWaits > 50) {
+            RequestTerminate();
+            return;
+        }
+        onPupilWait();
+        QCoreApplication::processEvents();
+    }
+    int pupilWaits = 0;
+};
+
+void WriteState(const QByteArray& bytes)
+{
+    QFile file(StateFileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadState()
+{
+    QFile file(StateFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QByteArray StateBytes(int speed, std::initializer_list<ScriptLine> lines)
+{
+    QByteArray bytes;
+    const auto put32 = [&](int v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((v >> (8 * i)) & 0xFF));
+    };
+    put32(speed);
+    put32(int(lines.size()));
+    for (const ScriptLine& line : lines) {
+        bytes.append(char(line.Code));
+        bytes.append(char(line.Count));
+    }
+    return bytes;
+}
+
+} // namespace
+
+namespace QTest {
+template <> char* toString(const Look& look)
+{
+    return Describe(look);
+}
+} // namespace QTest
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowFollowsScreenSize();
+    void layoutPlacesEveryControl_data();
+    void layoutPlacesEveryControl();
+    void commandCaptionsComeFromTheCommandTable();
+
+    void modeChanges_data();
+    void modeChanges();
+    void enabledStates_data();
+    void enabledStates();
+    void modeButtonCaption_data();
+    void modeButtonCaption();
+    void runButtonCaption_data();
+    void runButtonCaption();
+
+    void runOfEmptyProgramIsRefused();
+    void runOfFaultyProgramSelectsTheFault();
+    void cleanRun();
+    void runWithRefusal();
+    void stopDuringJump_data();
+    void stopDuringJump();
+    void buttonsDoNothingWhileActorMoves();
+    void closingDuringRunEndsItAndSaves();
+
+    void countArrows_data();
+    void countArrows();
+    void countSurvivesModesAndRestart();
+
+    void escHidesSpeedPanelThenCloses();
+    void speedPanelSitsAboveItsButton();
+    void speedPanelHideRule_data();
+    void speedPanelHideRule();
+    void firstActivationLoadsOnce();
+
+private:
+    void MakeWindow();
+    void Load(std::initializer_list<ScriptLine> lines);
+    void Click(QWidget* widget, QPoint at = {}, Qt::MouseButton button = Qt::LeftButton);
+    void AnswerPupil();
+    QWidget* Control(const QString& name) const;
+
+    QTemporaryDir m_dir;
+    PupilClock m_clock;
+    std::unique_ptr<TfmMain> m_main;
+    QStringList m_said; // what the actor said while waiting for the pupil
+};
+
+void MainWindowTest::initTestCase()
+{
+    QApplication::setApplicationDisplayName(Title);
+    SetUpAppearance();
+    QVERIFY(m_dir.isValid());
+    // The main window reads and writes its saved state in the current folder.
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    SetWaitClock(&m_clock);
+}
+
+void MainWindowTest::MakeWindow()
+{
+    m_main = std::make_unique<TfmMain>();
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QTRY_VERIFY(m_main->Activated);
+}
+
+void MainWindowTest::init()
+{
+    QFile::remove(StateFileName);
+    m_said.clear();
+    m_clock.onBlock = {};
+    m_clock.onPupilWait = [this] {
+        AnswerPupil();
+    };
+    m_clock.pupilWaits = 0;
+    MakeWindow();
+}
+
+void MainWindowTest::cleanup()
+{
+    m_main.reset();
+    ClearTerminateRequest();
+    QCOMPARE(BusyLevel, 0);
+}
+
+void MainWindowTest::AnswerPupil()
+{
+    m_said << (m_main->LblResponse->isVisible() ? m_main->LblResponse->text() : QString());
+    QTest::keyClick(m_main.get(), Qt::Key_Space);
+}
+
+void MainWindowTest::Load(std::initializer_list<ScriptLine> lines)
+{
+    SetScript(lines);
+    RebuildList();
+}
+
+void MainWindowTest::Click(QWidget* widget, QPoint at, Qt::MouseButton button)
+{
+    if (at.isNull())
+        at = widget->rect().center();
+    QTest::mouseClick(widget, button, {}, at);
+}
+
+QWidget* MainWindowTest::Control(const QString& name) const
+{
+    auto* widget = m_main->findChild<QWidget*>(name);
+    if (!widget)
+        qWarning("no control %s", qPrintable(name));
+    return widget;
+}
+
+void MainWindowTest::windowFollowsScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QVERIFY(m_main->windowFlags() & Qt::WindowStaysOnTopHint);
+    if (screen->size() == QSize(800, 600)) {
+        QVERIFY(m_main->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(m_main->geometry(), QRect(0, 0, 800, 600));
+        QCOMPARE(m_main->frameGeometry(), QRect(0, 0, 800, 600));
+    } else {
+        QVERIFY(!(m_main->windowFlags() & Qt::FramelessWindowHint));
+        QVERIFY(m_main->windowFlags() & Qt::WindowTitleHint);
+        QVERIFY(m_main->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(m_main->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(m_main->windowTitle(), Title);
+        QCOMPARE(m_main->size(), QSize(801, 612));
+        QCOMPARE(m_main->minimumSize(), QSize(801, 612));
+        QCOMPARE(m_main->maximumSize(), QSize(801, 612));
+        // The whole window, frame included, is centred on the desktop.
+        const QRect desk = screen->availableGeometry();
+        const QRect frame = m_main->frameGeometry();
+        QVERIFY2(std::abs((frame.left() - desk.left()) - (desk.right() - frame.right())) <= 1 &&
+                     std::abs((frame.top() - desk.top()) - (desk.bottom() - frame.bottom())) <= 1,
+                 qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())));
+    }
+}
+
+void MainWindowTest::layoutPlacesEveryControl_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+
+    QTest::newRow("Shape2") << "Shape2" << QRect(0, 88, 801, 382);
+    QTest::newRow("Image2") << "Image2" << QRect(0, 467, 800, 145);
+    QTest::newRow("btCmd00") << "btCmd00" << QRect(15, 492, 105, 30);
+    QTest::newRow("btCmd01") << "btCmd01" << QRect(135, 492, 97, 30);
+    QTest::newRow("btCmd02") << "btCmd02" << QRect(247, 492, 145, 30);
+    QTest::newRow("btRepeat") << "btRepeat" << QRect(280, 536, 89, 41);
+    QTest::newRow("btExecScript") << "btExecScript" << QRect(584, 560, 201, 28);
+    QTest::newRow("lbDots") << "lbDots" << QRect(382, 546, 20, 19);
+    QTest::newRow("btMode") << "btMode" << QRect(584, 528, 201, 28);
+    QTest::newRow("Bevel4") << "Bevel4" << QRect(6, 543, 259, 53);
+    QTest::newRow("btRestart") << "btRestart" << QRect(15, 553, 121, 33);
+    QTest::newRow("btWhileExists") << "btWhileExists" << QRect(416, 528, 135, 28);
+    QTest::newRow("ImgBackground") << "ImgBackground" << QRect(0, 0, 800, 90);
+    QTest::newRow("btCmd03") << "btCmd03" << QRect(407, 492, 145, 30);
+    QTest::newRow("btParams") << "btParams" << QRect(143, 553, 113, 33);
+    QTest::newRow("LblResponse") << "LblResponse" << QRect(184, 148, 230, 57);
+    QTest::newRow("btNTimesUp") << "btNTimesUp" << QRect(416, 560, 20, 15);
+    QTest::newRow("btNTimesDown") << "btNTimesDown" << QRect(416, 572, 20, 15);
+    QTest::newRow("btNTimes") << "btNTimes" << QRect(433, 560, 117, 28);
+    QTest::newRow("fmScript") << "fmScript" << QRect(575, 20, 217, 496);
+    QTest::newRow("ImgScriptEdgeL") << "ImgScriptEdgeL" << QRect(569, 34, 26, 440);
+}
+
+void MainWindowTest::layoutPlacesEveryControl()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QWidget* control = Control(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+}
+
+void MainWindowTest::commandCaptionsComeFromTheCommandTable()
+{
+    QCOMPARE(m_main->btCmd00->Caption(), QStringLiteral("Стрибни"));
+    QCOMPARE(m_main->btCmd01->Caption(), QStringLiteral("Зроби крок"));
+    QCOMPARE(m_main->btCmd02->Caption(), QStringLiteral("Повернись ліворуч"));
+    QCOMPARE(m_main->btCmd03->Caption(), QStringLiteral("Повернись праворуч"));
+
+    // Only the low byte of the tag counts, and only for buttons named btCmd.
+    m_main->btCmd02->SetTag(0x103);
+    m_main->btRepeat->SetTag(cmdJump);
+    m_main->SetCommandCaptions();
+    QCOMPARE(m_main->btCmd02->Caption(), QStringLiteral("Повернись праворуч"));
+    QCOMPARE(m_main->btRepeat->Caption(), QStringLiteral("повтори"));
+}
+
+void MainWindowTest::modeChanges_data()
+{
+    QTest::addColumn<bool>("fromRecording");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("toRecording");
+
+    QTest::newRow("btMode enters recording") << false << "btMode" << true;
+    QTest::newRow("btMode leaves recording") << true << "btMode" << false;
+    QTest::newRow("field leaves recording") << true << "ImgCanva" << false;
+    QTest::newRow("top picture leaves recording") << true << "ImgBackground" << false;
+    QTest::newRow("bubble text leaves recording") << true << "LblResponse" << false;
+    QTest::newRow("restart leaves recording") << true << "btRestart" << false;
+    QTest::newRow("parameters leave recording") << true << "btParams" << false;
+    QTest::newRow("field in direct mode stays") << false << "ImgCanva" << false;
+    QTest::newRow("run leaves recording") << true << "btExecScript" << false;
+}
+
+void MainWindowTest::modeChanges()
+{
+    QFETCH(bool, fromRecording);
+    QFETCH(QString, target);
+    QFETCH(bool, toRecording);
+
+    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnLeft, 0}, {cmdEnd, 0}});
+    if (fromRecording) {
+        Click(m_main->btMode);
+        QCOMPARE(m_main->EditMode, emRecord);
+        QVERIFY(m_main->LblResponse->isVisible());
+        QCOMPARE(m_main->LblResponse->text(), Recording);
+    }
+
+    // A point of the field and of the top picture that no button covers.
+    QPoint at;
+    if (target == QLatin1String("ImgCanva"))
+        at = QPoint(300, 330);
+    else if (target == QLatin1String("ImgBackground"))
+        at = QPoint(500, 20);
+    Click(Control(target), at);
+
+    QCOMPARE(m_main->EditMode, toRecording ? emRecord : emDirect);
+    QCOMPARE(m_main->LblResponse->isVisible(), toRecording);
+    QCOMPARE(m_main->ImgResponse->isVisible(), toRecording);
+    QCOMPARE(m_main->fmScript->lbScript->hasFocus(), toRecording);
+    QCOMPARE(m_main->btRepeat->isEnabled(), toRecording);
+    QCOMPARE(m_main->btMode->Caption(), toRecording ? StopRecordCaption : RecordCaption);
+}
+
+void MainWindowTest::enabledStates_data()
+{
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("commands");
+    QTest::addColumn<bool>("loops");
+
+    QTest::newRow("direct") << false << false << true << false;
+    QTest::newRow("recording") << true << false << true << true;
+    QTest::newRow("running") << false << true << false << false;
+    QTest::newRow("running while recording") << true << true << false << false;
+}
+
+void MainWindowTest::enabledStates()
+{
+    QFETCH(bool, recording);
+    QFETCH(bool, running);
+    QFETCH(bool, commands);
+    QFETCH(bool, loops);
+
+    m_main->SetEditMode(recording ? emRecord : emDirect);
+    m_main->FieldState().Running = running;
+    m_main->btExecScript->setEnabled(false);
+    m_main->UpdateControls();
+
+    for (const char* name :
+         {"btCmd00", "btCmd01", "btCmd02", "btCmd03", "btParams", "btRestart", "btMode"})
+        QVERIFY2(Control(QLatin1String(name))->isEnabled() == commands, name);
+    for (const char* name :
+         {"btRepeat", "btWhileExists", "btNTimes", "btNTimesUp", "btNTimesDown", "lbDots"})
+        QVERIFY2(Control(QLatin1String(name))->isEnabled() == loops, name);
+    // The run button is the run's own business.
+    QVERIFY(!m_main->btExecScript->isEnabled());
+    m_main->FieldState().Running = false;
+}
+
+void MainWindowTest::modeButtonCaption_data()
+{
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("logicError");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("direct") << false << false << RecordCaption << false;
+    QTest::newRow("direct after an error") << false << true << FixCaption << true;
+    QTest::newRow("recording") << true << false << StopRecordCaption << false;
+    QTest::newRow("recording after an error") << true << true << StopRecordCaption << false;
+}
+
+void MainWindowTest::modeButtonCaption()
+{
+    QFETCH(bool, recording);
+    QFETCH(bool, logicError);
+    QFETCH(QString, caption);
+    QFETCH(bool, bold);
+
+    m_main->SetEditMode(recording ? emRecord : emDirect);
+    LogicError = logicError;
+    m_main->UpdateControls();
+    QCOMPARE(LookOf(m_main->btMode), (Look{caption, bold, Black, true}));
+    LogicError = false;
+}
+
+void MainWindowTest::runButtonCaption_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<bool>("logicError");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("colour");
+
+    QTest::newRow("running") << true << true << false << false << StopRunCaption << true << Black;
+    QTest::newRow("running, not ready")
+        << true << false << true << false << StopRunCaption << true << Black;
+    QTest::newRow("running after a refusal")
+        << true << true << false << true << StopRunCaption << true << Red;
+    QTest::newRow("ready") << false << true << false << false << RunCaption << true << Black;
+    QTest::newRow("finished") << false << true << true << false << RunCaption << true << Green;
+    QTest::newRow("finished, not ready")
+        << false << false << true << false << RunCaption << true << Green;
+    QTest::newRow("empty or faulty")
+        << false << false << false << false << RunCaption << false << Black;
+    QTest::newRow("refused") << false << true << true << true << RunCaption << false << Black;
+    QTest::newRow("faulty, run asked")
+        << false << false << false << true << RunCaption << false << Black;
+}
+
+void MainWindowTest::runButtonCaption()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, ready);
+    QFETCH(bool, finished);
+    QFETCH(bool, logicError);
+    QFETCH(QString, caption);
+    QFETCH(bool, bold);
+    QFETCH(QColor, colour);
+
+    m_main->FieldState().Running = running;
+    ScriptReady = ready;
+    ScriptFinished = finished;
+    LogicError = logicError;
+    m_main->UpdateControls();
+    QCOMPARE(LookOf(m_main->btExecScript), (Look{caption, bold, colour, true}));
+
+    m_main->FieldState().Running = false;
+    ScriptReady = ScriptFinished = LogicError = false;
+}
+
+void MainWindowTest::runOfEmptyProgramIsRefused()
+{
+    // Flags as a finished run leaves them: the refusal must not touch them.
+    ScriptFinished = true;
+    m_main->UpdateControls();
+    const Look run = LookOf(m_main->btExecScript);
+    const Look mode = LookOf(m_main->btMode);
+    QCOMPARE(run.colour, Green);
+
+    Click(m_main->btExecScript);
+    QCOMPARE(m_said, QStringList{SaidEmpty});
+    QVERIFY(ScriptFinished);
+    QVERIFY(!LogicError);
+    QVERIFY(!ScriptReady);
+    QCOMPARE(LookOf(m_main->btExecScript), run);
+    QCOMPARE(LookOf(m_main->btMode), mode);
+    QVERIFY(!m_main->LblResponse->isVisible());
+    QCOMPARE(m_main->View().CurrentSprite(), QStringLiteral("ZStepRight"));
+    QCOMPARE(m_main->FieldState().ActorCol, 0);
+    ScriptFinished = false;
+}
+
+void MainWindowTest::runOfFaultyProgramSelectsTheFault()
+{
+    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdRepeat, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    Click(m_main->btMode); // from recording: passes through direct mode
+    Click(m_main->btExecScript);
+
+    QCOMPARE(m_main->EditMode, emDirect);
+    QCOMPARE(m_said, QStringList{SaidFaulty});
+    QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), 3);
+    QCOMPARE(LookOf(m_main->btMode), (Look{FixCaption, true, Black, true}));
+    QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, false, Black, true}));
+    QVERIFY(LogicError);
+    // Nothing was performed.
+    QCOMPARE(m_main->FieldState().ActorCol, 0);
+    QCOMPARE(m_main->FieldState().ActorRow, 0);
+    QCOMPARE(m_main->FieldState().ActorDir, dirRight);
+    QVERIFY(!m_main->btRestart->font().bold());
+    // The first edit takes the marking away.
+    Click(m_main->btMode);
+    Click(m_main->btCmd00);
+    QVERIFY(!LogicError);
+    QCOMPARE(m_main->btMode->Caption(), StopRecordCaption);
+}
+
+void MainWindowTest::cleanRun()
+{
+    Load({{cmdHeader, 0},
+          {cmdBegin, 0},
+          {cmdStep, 0},
+          {cmdTurnRight, 0},
+          {cmdJump, 0},
+          {cmdEnd, 0}});
+    Click(m_main->btParams);
+    QVERIFY(m_main->fmParams->isVisible());
+
+    struct During {
+        bool seen = false;
+        Look run;
+        bool paramsShown = true;
+        bool panelEnabled = true;
+        bool commandsEnabled = true;
+        bool modeEnabled = true;
+    } during;
+    QList<int> shown;
+    m_clock.onBlock = [&] {
+        const int line = m_main->fmScript->lbScript->ItemIndex();
+        if (m_main->FieldState().Running && (shown.isEmpty() || shown.last() != line))
+            shown << line;
+        if (during.seen || !m_main->FieldState().Running)
+            return;
+        during = {true,
+                  LookOf(m_main->btExecScript),
+                  m_main->fmParams->isVisible(),
+                  m_main->fmScript->isEnabled(),
+                  m_main->btCmd00->isEnabled(),
+                  m_main->btMode->isEnabled()};
+    };
+    // Straight to the handler: a press on the button would hide the speed
+    // panel by itself; here the run must hide it.
+    m_main->btExecScriptClick();
+
+    QVERIFY(during.seen);
+    QCOMPARE(during.run, (Look{StopRunCaption, true, Black, true}));
+    QVERIFY(!during.paramsShown);
+    QVERIFY(!during.panelEnabled);
+    QVERIFY(!during.commandsEnabled);
+    QVERIFY(!during.modeEnabled);
+    QCOMPARE(shown, (QList<int>{1, 2, 3, 4}));
+
+    QCOMPARE(m_said, QStringList{SaidFinished});
+    QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), -1);
+    QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, true, Green, true}));
+    QCOMPARE(LookOf(m_main->btMode), (Look{RecordCaption, false, Black, true}));
+    QVERIFY(m_main->fmScript->isEnabled());
+    QVERIFY(!m_main->LblResponse->isVisible());
+    QCOMPARE(m_main->FieldState().ActorCol, 1);
+    QCOMPARE(m_main->FieldState().ActorRow, 1);
+    QVERIFY(m_main->btRestart->font().bold());
+    QVERIFY(!m_main->FieldState().Running);
+
+    // The first edit takes the green away.
+    Click(m_main->btMode);
+    Click(m_main->btCmd02);
+    QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, true, Black, true}));
+}
+
+void MainWindowTest::runWithRefusal()
+{
+    // Facing up on the top row, the first step is refused.
+    Load({{cmdHeader, 0},
+          {cmdBegin, 0},
+          {cmdTurnLeft, 0},
+          {cmdStep, 0},
+          {cmdTurnRight, 0},
+          {cmdStep, 0},
+          {cmdEnd, 0}});
+    Look atRefusal;
+    m_clock.onPupilWait = [&] {
+        if (m_main->LblResponse->text() == SaidCannotStep)
+            atRefusal = LookOf(m_main->btExecScript);
+        AnswerPupil();
+    };
+    Click(m_main->btExecScript);
+
+    QCOMPARE(m_said, (QStringList{SaidCannotStep, SaidErrors}));
+    QCOMPARE(atRefusal, (Look{StopRunCaption, true, Red, true}));
+    // The run went on after the refusal.
+    QCOMPARE(m_main->FieldState().ActorCol, 1);
+    QCOMPARE(LookOf(m_main->btMode), (Look{FixCaption, true, Black, true}));
+    QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, false, Black, true}));
+    QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), -1);
+}
+
+void MainWindowTest::stopDuringJump_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("left button") << int(Qt::LeftButton);
+    QTest::newRow("right button") << int(Qt::RightButton);
+}
+
+void MainWindowTest::stopDuringJump()
+{
+    QFETCH(int, button);
+    const auto mouse = Qt::MouseButton(button);
+    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdJump, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    bool pressed = false;
+    Look atPress;
+    m_clock.onBlock = [&] {
+        if (pressed || !m_main->FieldState().Running ||
+            !m_main->View().CurrentSprite().startsWith(QLatin1String("ZJump")))
+            return;
+        pressed = true;
+        QTest::mousePress(m_main->btExecScript, mouse, {}, QPoint(100, 14));
+        atPress = LookOf(m_main->btExecScript);
+        QTest::mouseRelease(m_main->btExecScript, mouse, {}, QPoint(100, 14));
+    };
+    Click(m_main->btExecScript);
+
+    QVERIFY(pressed);
+    QCOMPARE(atPress.caption, StoppingCaption);
+    QVERIFY(!atPress.enabled);
+    // The jump in progress finished, and nothing came after it.
+    QCOMPARE(m_main->FieldState().ActorCol, 1);
+    QVERIFY(m_said.isEmpty());
+    QVERIFY(!ScriptFinished);
+    QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), 2);
+    QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, true, Black, true}));
+    QVERIFY(m_main->fmScript->isEnabled());
+    QVERIFY(m_main->btCmd00->isEnabled());
+}
+
+void MainWindowTest::buttonsDoNothingWhileActorMoves()
+{
+    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    // In direct mode a jump plays; presses during it are refused.
+    int presses = 0;
+    m_clock.onBlock = [&] {
+        if (presses > 0 || BusyLevel == 0)
+            return;
+        ++presses;
+        Click(m_main->btCmd01);
+        Click(m_main->btMode);
+        Click(m_main->btExecScript);
+    };
+    Click(m_main->btCmd00);
+    QCOMPARE(presses, 1);
+    QCOMPARE(m_main->FieldState().ActorCol, 1); // one jump, no step
+    QCOMPARE(m_main->EditMode, emDirect);
+    QVERIFY(m_said.isEmpty());
+    QCOMPARE(Script.size(), 4);
+}
+
+void MainWindowTest::closingDuringRunEndsItAndSaves()
+{
+    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    bool closed = false;
+    m_clock.onBlock = [&] {
+        if (closed || !m_main->FieldState().Running)
+            return;
+        closed = true;
+        QTest::keyClick(m_main.get(), Qt::Key_Escape);
+    };
+    Click(m_main->btExecScript);
+
+    QVERIFY(closed);
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(TerminateRequested());
+    // The run ended at the next wait: no second step, no final message.
+    QCOMPARE(m_main->FieldState().ActorCol, 0);
+    QVERIFY(m_said.isEmpty());
+    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(
+        ReadState(),
+        StateBytes(1, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}}));
+}
+
+void MainWindowTest::countArrows_data()
+{
+    QTest::addColumn<QString>("presses");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("start") << "" << 4 << "4 рази";
+    QTest::newRow("up") << "u" << 5 << "5 разів";
+    QTest::newRow("down twice") << "dd" << 2 << "2 рази";
+    QTest::newRow("down to 1") << "ddd" << 1 << "1 раз";
+    QTest::newRow("down at 1") << "dddd" << 1 << "1 раз";
+    QTest::newRow("up to 21") << QString(17, u'u') << 21 << "21 раз";
+    QTest::newRow("up to 22") << QString(18, u'u') << 22 << "22 рази";
+    QTest::newRow("up to 25") << QString(21, u'u') << 25 << "25 разів";
+    QTest::newRow("up at 25") << QString(22, u'u') << 25 << "25 разів";
+}
+
+void MainWindowTest::countArrows()
+{
+    QFETCH(QString, presses);
+    QFETCH(int, count);
+    QFETCH(QString, caption);
+
+    Click(m_main->btMode); // the arrows work in recording mode
+    for (QChar press : presses)
+        Click(press == u'u' ? m_main->btNTimesUp : m_main->btNTimesDown);
+    QCOMPARE(m_main->btNTimes->Tag(), count);
+    QCOMPARE(m_main->btNTimes->Caption(), caption);
+
+    // The count goes into the next loop ending.
+    Click(m_main->btNTimes);
+    QCOMPARE(Script.size(), 4);
+    QCOMPARE(Script[2].Code, cmdTimes);
+    QCOMPARE(int(Script[2].Count), count);
+    QCOMPARE(LineText(2), caption);
+}
+
+void MainWindowTest::countSurvivesModesAndRestart()
+{
+    Click(m_main->btMode);
+    for (int i = 0; i < 3; ++i)
+        Click(m_main->btNTimesUp);
+    Click(m_main->btMode);
+    QVERIFY(!m_main->btNTimesUp->isEnabled());
+    Click(m_main->btNTimesUp); // disabled in direct mode
+    Click(m_main->btRestart);
+    Click(m_main->btMode);
+    QCOMPARE(m_main->btNTimes->Tag(), 7);
+    QCOMPARE(m_main->btNTimes->Caption(), QStringLiteral("7 разів"));
+
+    // A new start begins at 4 again.
+    m_main.reset();
+    MakeWindow();
+    QCOMPARE(m_main->btNTimes->Tag(), 4);
+    QCOMPARE(m_main->btNTimes->Caption(), QStringLiteral("4 рази"));
+}
+
+void MainWindowTest::escHidesSpeedPanelThenCloses()
+{
+    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdTimes, 7}, {cmdEnd, 0}});
+    Click(m_main->btParams);
+    QVERIFY(m_main->fmParams->isVisible());
+    m_main->fmParams->tbSpeed->setValue(3);
+
+    // Typed in the track bar: the main window sees it first.
+    QTest::keyClick(m_main->fmParams->tbSpeed, Qt::Key_Escape);
+    QVERIFY(!m_main->fmParams->isVisible());
+    QVERIFY(!m_main->btParams->Down());
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!TerminateRequested());
+    QVERIFY(!QFile::exists(StateFileName));
+
+    QTest::keyClick(m_main.get(), Qt::Key_Escape);
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(TerminateRequested());
+    QCOMPARE(
+        ReadState(),
+        StateBytes(3, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdTimes, 7}, {cmdEnd, 0}}));
+}
+
+void MainWindowTest::speedPanelSitsAboveItsButton()
+{
+    QVERIFY(!m_main->fmParams->isVisible());
+    Click(m_main->btParams);
+    QVERIFY(m_main->fmParams->isVisible());
+    QVERIFY(m_main->btParams->Down());
+    QCOMPARE(m_main->fmParams->geometry(), QRect(15, 443, 241, 108));
+    QCOMPARE(m_main->fmParams->tbSpeed->value(), 1);
+    // Its lower right corner is 2 pixels above the button's upper right one.
+    QCOMPARE(m_main->fmParams->geometry().bottomRight() + QPoint(0, 3),
+             m_main->btParams->geometry().topRight());
+
+    Click(m_main->btParams);
+    QVERIFY(!m_main->fmParams->isVisible());
+    QVERIFY(!m_main->btParams->Down());
+
+    // Hidden by anything else, the button rises as well.
+    Click(m_main->btParams);
+    m_main->fmParams->hide();
+    QVERIFY(!m_main->btParams->Down());
+}
+
+void MainWindowTest::speedPanelHideRule_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("stays");
+
+    const int left = Qt::LeftButton;
+    QTest::newRow("restart") << "btRestart" << QPoint() << left << true;
+    QTest::newRow("parameters toggle") << "btParams" << QPoint() << left << false;
+    QTest::newRow("field") << "ImgCanva" << QPoint(400, 300) << left << false;
+    QTest::newRow("field, right button")
+        << "ImgCanva" << QPoint(400, 300) << int(Qt::RightButton) << true;
+    QTest::newRow("top picture") << "ImgBackground" << QPoint(300, 20) << left << false;
+    QTest::newRow("command button") << "btCmd02" << QPoint() << left << false;
+    QTest::newRow("disabled loop button") << "btRepeat" << QPoint() << left << false;
+    QTest::newRow("bottom picture") << "Image2" << QPoint(570, 135) << left << false;
+    QTest::newRow("inside the speed panel") << "fmParams" << QPoint(5, 100) << left << true;
+    QTest::newRow("speed track bar") << "tbSpeed" << QPoint(80, 10) << left << true;
+    QTest::newRow("inside the program panel") << "fmScript" << QPoint(100, 480) << left << true;
+}
+
+void MainWindowTest::speedPanelHideRule()
+{
+    QFETCH(QString, target);
+    QFETCH(QPoint, at);
+    QFETCH(int, button);
+    QFETCH(bool, stays);
+
+    Click(m_main->btParams);
+    QVERIFY(m_main->fmParams->isVisible());
+    Click(Control(target), at, Qt::MouseButton(button));
+    QCOMPARE(m_main->fmParams->isVisible(), stays);
+    QCOMPARE(m_main->btParams->Down(), stays);
+}
+
+void MainWindowTest::firstActivationLoadsOnce()
+{
+    m_main.reset();
+    WriteState(
+        StateBytes(3, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}}));
+    m_main = std::make_unique<TfmMain>();
+    QVERIFY(!m_main->Activated);
+    QVERIFY(!m_main->fmScript->isVisible());
+    QVERIFY(!m_main->ImgScriptEdgeL->isVisible());
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QTRY_VERIFY(m_main->Activated);
+
+    QCOMPARE(Script.size(), 5);
+    QCOMPARE(m_main->fmScript->lbScript->Count(), 5);
+    QCOMPARE(m_main->fmParams->tbSpeed->value(), 3);
+    QVERIFY(m_main->fmScript->isVisible());
+    QVERIFY(m_main->ImgScriptEdgeL->isVisible());
+    QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), -1);
+    QCOMPARE(m_main->EditMode, emDirect);
+    QVERIFY(ScriptReady);
+    QCOMPARE(m_main->FieldState().ActorCol, 0);
+    QCOMPARE(m_main->FieldState().ActorDir, dirRight);
+
+    // Later activations load nothing.
+    WriteState(StateBytes(5, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}}));
+    Click(m_main->btMode);
+    Click(m_main->btCmd00);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(m_main.get(), &deactivate);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(m_main.get(), &activate);
+    m_main->FormActivate();
+    QCOMPARE(Script.size(), 6);
+    QCOMPARE(m_main->fmParams->tbSpeed->value(), 3);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,798 @@
+// Mouse events travel through the window, as real ones do: the widget under
+// the pointer gets the press, disabled widgets get nothing.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "fakes/FakeClock.h"
+#include "fakes/Fakes.h"
+#include "platform/Appearance.h"
+#include "platform/Colors.h"
+#include "platform/FlatGlyphButton.h"
+#include "platform/OwnerDrawListBox.h"
+#include "platform/PictureBox.h"
+#include "platform/Shapes.h"
+#include "program/Checker.h"
+#include "program/RunFlags.h"
+#include "ui/MySpeedButton.h"
+#include "ui/UMain.h"
+#include "ui/UScript.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int Row = 19;
+const QColor ListText(0, 32, 96);   // 6299648
+const QColor Ruling(171, 230, 254); // 16705195
+const QColor Red(255, 0, 0);
+const QColor White(255, 255, 255);
+
+QColor At(const QImage& image, int x, int y)
+{
+    return QColor(image.pixel(x, y));
+}
+
+QColor Opaque(const QColor& c)
+{
+    return QColor(c.rgb());
+}
+
+// The program of the nesting example: two loops, one inside the other.
+void SetNestingExample()
+{
+    SetScript({{cmdHeader, 0},
+               {cmdBegin, 0},
+               {cmdJump, 0},
+               {cmdRepeat, 0},
+               {cmdStep, 0},
+               {cmdRepeat, 0},
+               {cmdTurnLeft, 0},
+               {cmdTimes, 4},
+               {cmdUntilEdge, 0},
+               {cmdEnd, 0}});
+}
+
+// A program of `rows` rows: the fixed lines around jumps.
+void SetRows(int rows)
+{
+    std::vector<ScriptLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
+    for (int i = 2; i < rows - 1; ++i)
+        lines.push_back({cmdJump, 0});
+    lines.push_back({cmdEnd, 0});
+    Script.assign(std::move(lines));
+}
+
+// `depth` loops one inside the other around one action; the action's line
+// stands at level depth + 1.
+std::vector<ScriptLine> Nested(int depth, CommandCode action)
+{
+    std::vector<ScriptLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
+    for (int i = 0; i < depth; ++i)
+        lines.push_back({cmdRepeat, 0});
+    lines.push_back({action, 0});
+    for (int i = 0; i < depth; ++i)
+        lines.push_back({cmdTimes, 2});
+    lines.push_back({cmdEnd, 0});
+    return lines;
+}
+
+// Finds a program whose widest line needs `wanted` pixels, or the nearest
+// width in [low, high]; returns that width, 0 when none fits.
+int SetProgramWithWidth(const TfmScript& panel, int wanted, int low, int high)
+{
+    int best = 0;
+    std::vector<ScriptLine> bestLines;
+    for (CommandCode action : {cmdJump, cmdStep, cmdTurnLeft, cmdTurnRight}) {
+        for (int depth = 0; depth < 20; ++depth) {
+            Script.assign(Nested(depth, action));
+            const int line = 2 + depth;
+            const int width = panel.LineWidth(line);
+            int widest = 0;
+            for (int i = 0; i < Script.size(); ++i)
+                widest = std::max(widest, panel.LineWidth(i));
+            if (widest != width || width < low || width > high)
+                continue;
+            if (best == 0 || std::abs(width - wanted) < std::abs(best - wanted)) {
+                best = width;
+                bestLines = Nested(depth, action);
+            }
+        }
+    }
+    if (best != 0)
+        Script.assign(bestLines);
+    return best;
+}
+
+bool IsInk(const QColor& c)
+{
+    return c != White && c != Ruling;
+}
+
+// The x of the leftmost pixel of ink in row `row` at or right of `from`.
+int FirstInk(const QImage& list, int row, int from)
+{
+    for (int x = from; x < list.width(); ++x)
+        for (int y = row * Row; y < row * Row + Row - 1; ++y)
+            if (IsInk(At(list, x, y)))
+                return x;
+    return -1;
+}
+
+// The text as the list should write it: top-left corner at (x, 0) of a
+// white row, in the list's face.
+QImage ReferenceText(const QString& text, bool bold, const QColor& colour, int x, int width)
+{
+    QImage image(width, Row - 1, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("Comic Sans MS"));
+    font.setPixelSize(12);
+    font.setBold(bold);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QRect(x, 0, width - x, Row - 1), Qt::AlignLeft | Qt::AlignTop, text);
+    return image;
+}
+
+// Pixels of row `row` of the list (without its ruling) that differ from the
+// reference, from column `from` on.
+int TextDifference(const QImage& list, int row, const QImage& reference, int from)
+{
+    int differ = 0;
+    for (int y = 0; y < Row - 1; ++y)
+        for (int x = from; x < std::min(list.width(), reference.width()); ++x)
+            if (list.pixel(x, row * Row + y) != reference.pixel(x, y))
+                ++differ;
+    return differ;
+}
+
+void Settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void TypeText(QWidget* widget, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+} // namespace
+
+class ScriptPanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void layoutFollowsRowsAndWidth_data();
+    void layoutFollowsRowsAndWidth();
+    void wideListAddsThreePixelsForWholeRowScrolling();
+    void showLineScrollsInWholeRows_data();
+    void showLineScrollsInWholeRows();
+    void showLineMinusOneClearsWithoutScrolling();
+    void insertionAtTheEndKeepsTheNewRowInView();
+
+    void guidesAndTextStandByNestLevel();
+    void loopAndFrameLinesAreBold();
+    void faultyLoopLineIsRedButItsGuideIsNot();
+    void selectedRowUsesHighlightColours();
+    void pageIsRuledEveryNineteenPixels();
+    void longListCarriesItsRulingDown();
+
+    void updateButtonsFollowsSelection_data();
+    void updateButtonsFollowsSelection();
+
+    void keysMoveTheSelection_data();
+    void keysMoveTheSelection();
+    void deleteKeyOnFixedRowEntersRecordingOnly_data();
+    void deleteKeyOnFixedRowEntersRecordingOnly();
+    void deleteKeyOnCommandRowDeletesIt();
+    void altF4ClosesButCtrlAltF4DoesNot();
+    void firstLetterSearchCountsAsClick();
+
+    void endAndBeginRecordingRememberTheRow();
+    void recordingRightAfterStartInsertsAfterBegin();
+    void clickBelowListEntersRecordingAtRememberedRow();
+    void clickOnSelectedRowCallsNothing();
+    void clickOnOtherRowEntersRecording();
+    void companionPictureFollowsThePanel();
+
+private:
+    TfmScript& panel() { return *m_main->fmScript; }
+    OwnerDrawListBox& list() { return *m_main->fmScript->lbScript; }
+    QImage grabList() { return list().grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    void Rebuild()
+    {
+        RebuildList();
+        Settle();
+    }
+
+    QTemporaryDir m_dir;
+    FakeClockFixture m_clock;
+    std::unique_ptr<TfmMain> m_main;
+};
+
+void ScriptPanelTest::initTestCase()
+{
+    SetUpAppearance();
+    QVERIFY(m_dir.isValid());
+    // The main window reads and writes its saved state in the current folder.
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+}
+
+void ScriptPanelTest::init()
+{
+    QFile::remove(QStringLiteral("Zibbo.ini"));
+    m_main = std::make_unique<TfmMain>();
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    m_main->FormActivate();
+    QVERIFY(m_main->Activated);
+    QVERIFY(panel().isVisible());
+}
+
+void ScriptPanelTest::cleanup()
+{
+    m_main.reset();
+    ClearTerminateRequest();
+}
+
+void ScriptPanelTest::layoutFollowsRowsAndWidth_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("listHeight");
+    QTest::addColumn<int>("boxWidth");
+    QTest::addColumn<bool>("verticalBar");
+
+    QTest::newRow("new program") << 3 << 57 << 181 << false;
+    QTest::newRow("23 rows fill the box") << 23 << 437 << 181 << false;
+    QTest::newRow("24 rows scroll") << 24 << 456 << 197 << true;
+    QTest::newRow("40 rows") << 40 << 760 << 197 << true;
+}
+
+void ScriptPanelTest::layoutFollowsRowsAndWidth()
+{
+    QFETCH(int, rows);
+    QFETCH(int, listHeight);
+    QFETCH(int, boxWidth);
+    QFETCH(bool, verticalBar);
+
+    SetRows(rows);
+    Rebuild();
+    QCOMPARE(list().geometry(), QRect(0, 0, 181, listHeight));
+    QCOMPARE(panel().sbScript->geometry(), QRect(20, 18, boxWidth, 437));
+    QCOMPARE(panel().sbScript->verticalScrollBar()->isVisible(), verticalBar);
+    QVERIFY(!panel().sbScript->horizontalScrollBar()->isVisible());
+    QCOMPARE(panel().sbScript->viewport()->size(), QSize(181, 437));
+    for (ShapeWidget* line : panel().ruledLines)
+        QCOMPARE(line->width(), 181);
+}
+
+void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
+{
+    // A line a little wider than the list: 190 pixels where the font allows.
+    const int width = SetProgramWithWidth(panel(), 190, 182, 197);
+    QVERIFY2(width != 0, "no line of 182 to 197 pixels could be made");
+    const int rows = Script.size();
+    Rebuild();
+
+    QCOMPARE(list().size(), QSize(198, rows * Row + 3));
+    QCOMPARE(panel().sbScript->width(), 197);
+    QVERIFY(panel().sbScript->horizontalScrollBar()->isVisible());
+    QCOMPARE(panel().ClientHeight(), 421);
+    QCOMPARE(panel().sbScript->viewport()->height(), 421);
+    for (ShapeWidget* line : panel().ruledLines)
+        QCOMPARE(line->width(), 198);
+
+    // Much wider: the list takes the line's width.
+    const int wide = SetProgramWithWidth(panel(), 260, 240, 400);
+    QVERIFY(wide != 0);
+    Rebuild();
+    QCOMPARE(list().width(), wide);
+    QCOMPARE(panel().sbScript->width(), 197);
+
+    // A long program with a wide line scrolls in whole rows to its very end.
+    std::vector<ScriptLine> lines(Script.lines().begin(), Script.lines().end());
+    lines.insert(lines.begin() + 2, 30, ScriptLine{cmdTurnRight, 0});
+    Script.assign(lines);
+    Rebuild();
+    const int n = Script.size();
+    QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), Row * (n - 22));
+    panel().ShowLine(n - 1);
+    Settle();
+    QCOMPARE(panel().ScrollPosition(), Row * (n - 22));
+    QCOMPARE(panel().sbScript->verticalScrollBar()->value(), Row * (n - 22));
+}
+
+void ScriptPanelTest::showLineScrollsInWholeRows_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("position");
+
+    // 40 rows in a box of 437: the scroll range is 760 − 437 = 323 = 17 rows.
+    QTest::newRow("row 10 from the top: rows 9 to 11 in view") << 0 << 10 << 0;
+    QTest::newRow("row 21 from the top: row 22 ends at the bottom") << 0 << 21 << 0;
+    QTest::newRow("row 22 needs one row") << 0 << 22 << 19;
+    QTest::newRow("row 30 until row 31 is whole") << 0 << 30 << 171;
+    QTest::newRow("last row ends at the bottom") << 0 << 39 << 323;
+    QTest::newRow("row 0 from the bottom") << 323 << 0 << 0;
+    QTest::newRow("row 10 from the bottom: row 9 at the top") << 323 << 10 << 171;
+    QTest::newRow("row 25 already in view") << 171 << 25 << 171;
+}
+
+void ScriptPanelTest::showLineScrollsInWholeRows()
+{
+    QFETCH(int, start);
+    QFETCH(int, line);
+    QFETCH(int, position);
+
+    SetRows(40);
+    Rebuild();
+    QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), 323);
+    panel().sbScript->verticalScrollBar()->setValue(start);
+    QCOMPARE(panel().ScrollPosition(), start);
+
+    panel().ShowLine(line);
+    Settle();
+    QCOMPARE(panel().ScrollPosition(), position);
+    QCOMPARE(list().ItemIndex(), line);
+    // What the pupil sees: the list moved by that much in the viewport.
+    QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -position);
+    const int top = line * Row - position;
+    QVERIFY(top >= 0 && top + Row <= panel().ClientHeight());
+}
+
+void ScriptPanelTest::showLineMinusOneClearsWithoutScrolling()
+{
+    SetRows(40);
+    Rebuild();
+    panel().ShowLine(30);
+    QVERIFY(panel().btDelete->isEnabled());
+    const int position = panel().ScrollPosition();
+    panel().ShowLine(-1);
+    Settle();
+    QCOMPARE(list().ItemIndex(), -1);
+    QCOMPARE(panel().ScrollPosition(), position);
+    QVERIFY(!panel().btDelete->isEnabled());
+}
+
+void ScriptPanelTest::insertionAtTheEndKeepsTheNewRowInView()
+{
+    SetRows(40);
+    Rebuild();
+    m_main->btModeClick();
+    panel().ShowLine(38);
+    QCOMPARE(panel().ScrollPosition(), 323);
+
+    // The box is hidden while the list grows; the new position must hold.
+    QTest::mouseClick(m_main->btCmd01, Qt::LeftButton);
+    Settle();
+    QCOMPARE(Script.size(), 41);
+    QCOMPARE(list().ItemIndex(), 39);
+    QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), 342);
+    QCOMPARE(panel().ScrollPosition(), 342);
+    QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -342);
+
+    // Deleting near the end shrinks the range; the last row stays at the bottom.
+    panel().ShowLine(39);
+    QTest::mouseClick(panel().btDelete, Qt::LeftButton);
+    Settle();
+    QCOMPARE(Script.size(), 40);
+    QCOMPARE(list().ItemIndex(), 38);
+    QCOMPARE(panel().ScrollPosition(), 323);
+    QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -323);
+}
+
+void ScriptPanelTest::guidesAndTextStandByNestLevel()
+{
+    SetNestingExample();
+    Rebuild();
+    panel().EndRecording();
+    Settle();
+    const QImage image = grabList();
+
+    for (int row = 0; row < Script.size(); ++row) {
+        const CommandCode code = Script[row].Code;
+        const bool frame = code == cmdHeader || code == cmdBegin || code == cmdEnd;
+        const int level = frame ? 0 : NestLevel(row);
+        const int x = 4 + 10 * level;
+        // Left of the text only the guides, whole rows high, ruling row included.
+        for (int col = 0; col < x; ++col) {
+            const bool guide = col >= 5 && (col - 5) % 10 == 0;
+            for (int y = row * Row; y < row * Row + Row; ++y) {
+                const QColor expected =
+                    guide ? ListText : (y == row * Row + Row - 1 ? Ruling : White);
+                if (At(image, col, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("row %1 (%2): pixel %3,%4 is %5")
+                                         .arg(row)
+                                         .arg(LineText(row))
+                                         .arg(col)
+                                         .arg(y)
+                                         .arg(At(image, col, y).name())));
+            }
+        }
+        const int ink = FirstInk(image, row, x);
+        QVERIFY2(
+            ink >= x && ink <= x + 2,
+            qPrintable(
+                QStringLiteral("row %1: text begins at %2, expected %3").arg(row).arg(ink).arg(x)));
+    }
+    // The example's levels, read back from the picture.
+    const int guides[] = {0, 0, 1, 1, 2, 2, 3, 2, 1, 0};
+    for (int row = 0; row < Script.size(); ++row) {
+        int count = 0;
+        for (int col = 5; col < 4 + 10 * guides[row]; col += 10)
+            count += At(image, col, row * Row + 1) == ListText;
+        QCOMPARE(count, guides[row]);
+    }
+}
+
+void ScriptPanelTest::loopAndFrameLinesAreBold()
+{
+    SetNestingExample();
+    Rebuild();
+    panel().EndRecording();
+    Settle();
+    const QImage image = grabList();
+
+    for (int row = 0; row < Script.size(); ++row) {
+        const CommandCode code = Script[row].Code;
+        const bool frame = code == cmdHeader || code == cmdBegin || code == cmdEnd;
+        const bool bold = code >= cmdRepeat;
+        const int x = frame ? 4 : 4 + 10 * NestLevel(row);
+        const int asDrawn = TextDifference(
+            image, row, ReferenceText(LineText(row), bold, ListText, x, image.width()), x);
+        const int otherWeight = TextDifference(
+            image, row, ReferenceText(LineText(row), !bold, ListText, x, image.width()), x);
+        QVERIFY2(asDrawn == 0, qPrintable(QStringLiteral("row %1 (%2): %3 pixels differ")
+                                              .arg(row)
+                                              .arg(LineText(row))
+                                              .arg(asDrawn)));
+        QVERIFY(otherWeight > 0);
+    }
+}
+
+void ScriptPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
+{
+    // "повтори" right before "кінець": no line closes it.
+    SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdRepeat, 0}, {cmdEnd, 0}});
+    QVERIFY(LineIsFaulty(3));
+    Rebuild();
+    panel().EndRecording();
+    Settle();
+    const QImage image = grabList();
+
+    const int row = 3;
+    QCOMPARE(At(image, 5, row * Row + 1), ListText);
+    QCOMPARE(At(image, 5, row * Row + Row - 1), ListText);
+    QCOMPARE(TextDifference(image, row,
+                            ReferenceText(QStringLiteral("повтори"), true, Red, 14, image.width()),
+                            14),
+             0);
+    // The line before it is drawn as usual.
+    QCOMPARE(TextDifference(
+                 image, 2,
+                 ReferenceText(QStringLiteral("Зроби крок"), false, ListText, 14, image.width()),
+                 14),
+             0);
+}
+
+void ScriptPanelTest::selectedRowUsesHighlightColours()
+{
+    SetNestingExample();
+    Rebuild();
+    panel().ShowLine(4); // "Зроби крок" inside one loop
+    list().clearFocus(); // no focus frame in the picture
+    Settle();
+    const QImage image = grabList();
+    const QColor highlight = Opaque(SystemColorValue(SystemColor::Highlight));
+    const QColor highlightText = Opaque(SystemColorValue(SystemColor::HighlightText));
+
+    const int top = 4 * Row;
+    QCOMPARE(At(image, 0, top), highlight);
+    QCOMPARE(At(image, 10, top + 5), highlight);
+    QCOMPARE(At(image, 5, top + 5), highlightText);
+    QCOMPARE(At(image, 15, top + 5), highlightText);
+    // The ruling still marks the row's bottom.
+    QCOMPARE(At(image, 10, top + Row - 1), Ruling);
+    QCOMPARE(At(image, 5, top + Row - 1), highlightText);
+    // Its neighbours are not selected.
+    QCOMPARE(At(image, 0, top - 2), White);
+    QCOMPARE(At(image, 0, top + Row + 2), White);
+}
+
+void ScriptPanelTest::pageIsRuledEveryNineteenPixels()
+{
+    NewScript();
+    Settle();
+    panel().EndRecording();
+    Settle();
+    QCOMPARE(list().size(), QSize(181, 57));
+    const QImage page = panel().sbScript->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(page.size(), QSize(181, 437));
+    for (int y = 0; y < 437; ++y) {
+        const bool ruled = y >= 18 && (y - 18) % Row == 0;
+        for (int x : {0, 100, 150, 180}) {
+            const QColor expected = ruled ? Ruling : White;
+            if (At(page, x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, expected %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(At(page, x, y).name(), expected.name())));
+        }
+    }
+    // The last rule is at 436, the box's lowest pixel row.
+    QCOMPARE(At(page, 90, 436), Ruling);
+}
+
+void ScriptPanelTest::longListCarriesItsRulingDown()
+{
+    SetRows(30);
+    Rebuild();
+    panel().EndRecording();
+    Settle();
+    const QImage image = grabList();
+    QCOMPARE(image.height(), 30 * Row);
+    for (int row = 0; row < 30; ++row) {
+        QCOMPARE(At(image, 150, row * Row + Row - 1), Ruling);
+        QCOMPARE(At(image, 150, row * Row + Row - 2), White);
+    }
+}
+
+void ScriptPanelTest::updateButtonsFollowsSelection_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("deleteEnabled");
+    QTest::addColumn<bool>("clearEnabled");
+
+    QTest::newRow("new program, heading") << 0 << 3 << false << false << false;
+    QTest::newRow("new program, end line") << 2 << 3 << false << false << false;
+    QTest::newRow("heading") << 0 << 6 << false << false << true;
+    QTest::newRow("begin line") << 1 << 6 << false << false << true;
+    QTest::newRow("first command") << 2 << 6 << false << true << true;
+    QTest::newRow("last command") << 4 << 6 << false << true << true;
+    QTest::newRow("end line") << 5 << 6 << false << false << true;
+    QTest::newRow("no selection") << -1 << 6 << false << false << true;
+    QTest::newRow("command while running") << 3 << 6 << true << false << false;
+}
+
+void ScriptPanelTest::updateButtonsFollowsSelection()
+{
+    QFETCH(int, selected);
+    QFETCH(int, rows);
+    QFETCH(bool, running);
+    QFETCH(bool, deleteEnabled);
+    QFETCH(bool, clearEnabled);
+
+    SetRows(rows);
+    Rebuild();
+    m_main->FieldState().Running = running;
+    panel().ShowLine(selected);
+    QCOMPARE(panel().btDelete->isEnabled(), deleteEnabled);
+    QCOMPARE(panel().btClear->isEnabled(), clearEnabled);
+    m_main->FieldState().Running = false;
+}
+
+void ScriptPanelTest::keysMoveTheSelection_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+
+    // Six rows: 0 heading, 1 begin, 2..4 commands, 5 end.
+    QTest::newRow("End") << 2 << int(Qt::Key_End) << 5;
+    QTest::newRow("Home") << 4 << int(Qt::Key_Home) << 0;
+    QTest::newRow("Up") << 3 << int(Qt::Key_Up) << 2;
+    QTest::newRow("Up at row 0") << 0 << int(Qt::Key_Up) << 0;
+    QTest::newRow("Down") << 3 << int(Qt::Key_Down) << 4;
+    QTest::newRow("Down at the last row") << 5 << int(Qt::Key_Down) << 5;
+    QTest::newRow("Page Down is not the list's") << 1 << int(Qt::Key_PageDown) << 1;
+    QTest::newRow("Left does nothing") << 3 << int(Qt::Key_Left) << 3;
+}
+
+void ScriptPanelTest::keysMoveTheSelection()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+
+    SetRows(6);
+    Rebuild();
+    m_main->btModeClick();
+    QCOMPARE(m_main->EditMode, emRecord);
+    panel().ShowLine(from);
+    QTest::keyClick(&list(), Qt::Key(key));
+    QCOMPARE(list().ItemIndex(), to);
+    // Moving by keys is no click: the mode stays.
+    QCOMPARE(m_main->EditMode, emRecord);
+    QCOMPARE(Script.size(), 6);
+}
+
+void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::newRow("heading") << 0;
+    QTest::newRow("begin line") << 1;
+    QTest::newRow("end line") << 4;
+    QTest::newRow("no selection") << -1;
+}
+
+void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
+{
+    QFETCH(int, selected);
+
+    SetRows(5);
+    Rebuild();
+    panel().ShowLine(selected);
+    QCOMPARE(m_main->EditMode, emDirect);
+    QVERIFY(!m_main->LblResponse->isVisible());
+
+    QTest::keyClick(&list(), Qt::Key_Delete);
+    QCOMPARE(m_main->EditMode, emRecord);
+    QVERIFY(m_main->LblResponse->isVisible());
+    QCOMPARE(m_main->LblResponse->text(), QStringLiteral("Записую програму..."));
+    QCOMPARE(Script.size(), 5);
+    QCOMPARE(list().Count(), 5);
+}
+
+void ScriptPanelTest::deleteKeyOnCommandRowDeletesIt()
+{
+    SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    Rebuild();
+    m_main->btModeClick();
+    panel().ShowLine(3);
+    QTest::keyClick(&list(), Qt::Key_Delete);
+    QCOMPARE(Script.size(), 4);
+    QCOMPARE(Script[2].Code, cmdJump);
+    QCOMPARE(list().Count(), 4);
+    QCOMPARE(list().ItemIndex(), 2);
+}
+
+void ScriptPanelTest::altF4ClosesButCtrlAltF4DoesNot()
+{
+    QTest::keyClick(&list(), Qt::Key_F4, Qt::AltModifier | Qt::ControlModifier);
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!TerminateRequested());
+    QTest::keyClick(&list(), Qt::Key_F4);
+    QVERIFY(m_main->isVisible());
+
+    QTest::keyClick(&list(), Qt::Key_F4, Qt::AltModifier);
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(TerminateRequested());
+    // Closing saved the program.
+    QVERIFY(QFile::exists(QStringLiteral("Zibbo.ini")));
+}
+
+void ScriptPanelTest::firstLetterSearchCountsAsClick()
+{
+    SetNestingExample(); // "Зроби крок" is row 4, "кінець" row 9
+    Rebuild();
+    panel().EndRecording();
+    QCOMPARE(list().ItemIndex(), -1);
+    QCOMPARE(m_main->EditMode, emDirect);
+
+    TypeText(&list(), QStringLiteral("з"));
+    QCOMPARE(list().ItemIndex(), 4);
+    QCOMPARE(m_main->EditMode, emRecord);
+    QVERIFY(panel().btDelete->isEnabled());
+
+    TypeText(&list(), QStringLiteral("К"));
+    QCOMPARE(list().ItemIndex(), 9);
+    QVERIFY(!panel().btDelete->isEnabled());
+    // No row begins with this letter: nothing changes.
+    TypeText(&list(), QStringLiteral("ж"));
+    QCOMPARE(list().ItemIndex(), 9);
+}
+
+void ScriptPanelTest::endAndBeginRecordingRememberTheRow()
+{
+    SetRows(10);
+    Rebuild();
+    m_main->btModeClick();
+    QVERIFY(list().hasFocus());
+    panel().ShowLine(5);
+
+    panel().EndRecording();
+    QCOMPARE(panel().SavedLine, 5);
+    QCOMPARE(list().ItemIndex(), -1);
+    QCOMPARE(panel().SelectedLine(), 5);
+    QVERIFY(!list().hasFocus());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_main.get()));
+
+    panel().BeginRecording();
+    QVERIFY(list().hasFocus());
+    QCOMPARE(list().ItemIndex(), 5);
+}
+
+void ScriptPanelTest::recordingRightAfterStartInsertsAfterBegin()
+{
+    QCOMPARE(panel().SavedLine, 0);
+    QCOMPARE(list().ItemIndex(), -1);
+    QTest::mouseClick(m_main->btMode, Qt::LeftButton);
+    QCOMPARE(m_main->EditMode, emRecord);
+    QCOMPARE(list().ItemIndex(), 0);
+    QTest::mouseClick(m_main->btCmd01, Qt::LeftButton);
+    QCOMPARE(Script.size(), 4);
+    QCOMPARE(Script[2].Code, cmdStep);
+    QCOMPARE(list().ItemIndex(), 2);
+}
+
+void ScriptPanelTest::clickBelowListEntersRecordingAtRememberedRow()
+{
+    SetRows(6);
+    Rebuild();
+    m_main->btModeClick();
+    panel().ShowLine(3);
+    m_main->btModeClick();
+    QCOMPARE(m_main->EditMode, emDirect);
+    QCOMPARE(list().ItemIndex(), -1);
+
+    QTest::mouseClick(panel().sbScript->viewport(), Qt::LeftButton, {}, QPoint(90, 300));
+    QCOMPARE(m_main->EditMode, emRecord);
+    QCOMPARE(list().ItemIndex(), 3);
+    QVERIFY(list().hasFocus());
+}
+
+void ScriptPanelTest::clickOnSelectedRowCallsNothing()
+{
+    SetRows(6);
+    Rebuild();
+    m_main->btRestartClick(); // direct mode with "початок" selected
+    QCOMPARE(list().ItemIndex(), 1);
+    QCOMPARE(m_main->EditMode, emDirect);
+    QVERIFY(!list().hasFocus());
+
+    QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, Row + 9));
+    QCOMPARE(m_main->EditMode, emDirect);
+    QCOMPARE(list().ItemIndex(), 1);
+    QVERIFY(!m_main->LblResponse->isVisible());
+    QVERIFY(list().hasFocus());
+}
+
+void ScriptPanelTest::clickOnOtherRowEntersRecording()
+{
+    SetRows(6);
+    Rebuild();
+    panel().EndRecording();
+    QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, 3 * Row + 9));
+    QCOMPARE(m_main->EditMode, emRecord);
+    QCOMPARE(list().ItemIndex(), 3);
+    QVERIFY(m_main->LblResponse->isVisible());
+    QVERIFY(panel().btDelete->isEnabled());
+}
+
+void ScriptPanelTest::companionPictureFollowsThePanel()
+{
+    QCOMPARE(panel().pos(), QPoint(575, 20));
+    QCOMPARE(panel().size(), QSize(217, 496));
+    QVERIFY(m_main->ImgScriptEdgeL->isVisible());
+    QCOMPARE(m_main->ImgScriptEdgeL->geometry(), QRect(569, 34, 26, 440));
+    // The companion lies under the panel: only its leftmost 6 columns show.
+    QVERIFY(m_main->children().indexOf(m_main->ImgScriptEdgeL) <
+            m_main->children().indexOf(&panel()));
+
+    panel().move(500, 40);
+    QCOMPARE(m_main->ImgScriptEdgeL->pos(), QPoint(494, 54));
+}
+
+QTEST_MAIN(ScriptPanelTest)
+#include "tst_scriptpanel.moc"
