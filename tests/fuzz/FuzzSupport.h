@@ -123,8 +123,22 @@ private:
     void enter(bool insideAction = true)
     {
         FUZZ_CHECK(!insideAction || BusyLevel > 0);
+        if (insideAction)
+            tryNestedReset();
         if (++calls == abortAtCall)
             throw SilentAbort();
+    }
+    // The restart button pressed during an action: the nested reset must
+    // leave the field and the screen alone.
+    void tryNestedReset()
+    {
+        const long before = calls;
+        const int col = field->ActorCol;
+        const int row = field->ActorRow;
+        const Direction dir = field->ActorDir;
+        field->ResetField();
+        FUZZ_CHECK(calls == before);
+        FUZZ_CHECK(field->ActorCol == col && field->ActorRow == row && field->ActorDir == dir);
     }
     void move()
     {
