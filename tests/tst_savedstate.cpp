@@ -3,8 +3,10 @@
 #include "program/SavedState.h"
 #include "program/Script.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +63,9 @@ private slots:
 
     void loadHandlesEveryFixture_data();
     void loadHandlesEveryFixture();
+    void deviceLoadMatchesFileLoad_data();
+    void deviceLoadMatchesFileLoad();
+    void deviceSaveWritesTheFileBytes();
     void successfulLoadRebuildsTheList();
     void failedLoadFallsBackToNewScript();
     void missingFileGivesSpeedOneAndEmptyProgram();
@@ -136,6 +141,47 @@ void SavedStateTest::loadHandlesEveryFixture()
     QCOMPARE(views->panel.items.size(), lines.size());
     QVERIFY(!ScriptFinished);
     QVERIFY(!LogicError);
+}
+
+void SavedStateTest::deviceLoadMatchesFileLoad_data()
+{
+    loadHandlesEveryFixture_data();
+}
+
+// The fuzzers load from memory; it must behave exactly as the file does.
+void SavedStateTest::deviceLoadMatchesFileLoad()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, loaded);
+    QFETCH(int, speed);
+    QFETCH(QList<int>, lines);
+    if (!QFileInfo(file).isFile())
+        QSKIP("no bytes to load");
+    QByteArray bytes = readAll(file);
+    QBuffer device(&bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    FakeSpeed setting;
+
+    QCOMPARE(LoadStateFrom(device, setting), loaded);
+
+    QCOMPARE(setting.value, speed);
+    QCOMPARE(codes(), lines);
+    QCOMPARE(views->panel.items.size(), lines.size());
+}
+
+void SavedStateTest::deviceSaveWritesTheFileBytes()
+{
+    FakeSpeed setting;
+    QVERIFY(LoadState(setting, fixture("codes-above-9.ini")));
+    const QString path = dir->filePath(StateFileName);
+    QVERIFY(SaveState(setting, path));
+    QBuffer device;
+    QVERIFY(device.open(QIODevice::WriteOnly));
+
+    QVERIFY(SaveStateTo(device, setting));
+
+    QCOMPARE(device.data(), readAll(path));
+    QCOMPARE(device.data(), readAll(fixture("codes-above-9.ini")));
 }
 
 void SavedStateTest::successfulLoadRebuildsTheList()

@@ -17,7 +17,7 @@ namespace {
 // fails after reading what is there instead of allocating what it claims.
 constexpr qint64 ChunkLines = 1 << 16;
 
-bool readInt32(QFile& file, qint32& value)
+bool readInt32(QIODevice& file, qint32& value)
 {
     char bytes[4];
     if (file.read(bytes, sizeof bytes) != sizeof bytes)
@@ -26,7 +26,7 @@ bool readInt32(QFile& file, qint32& value)
     return true;
 }
 
-bool readLines(QFile& file, qint32 count, std::vector<ScriptLine>& lines)
+bool readLines(QIODevice& file, qint32 count, std::vector<ScriptLine>& lines)
 {
     if (count < 0)
         return false;
@@ -42,11 +42,8 @@ bool readLines(QFile& file, qint32 count, std::vector<ScriptLine>& lines)
     return true;
 }
 
-bool loadFrom(const QString& path, SpeedSetting& speed)
+bool loadFrom(QIODevice& file, SpeedSetting& speed)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     qint32 value = 0;
     if (!readInt32(file, value))
         return false;
@@ -63,14 +60,38 @@ bool loadFrom(const QString& path, SpeedSetting& speed)
 
 } // namespace
 
-bool LoadState(SpeedSetting& speed, const QString& path)
+bool LoadStateFrom(QIODevice& device, SpeedSetting& speed)
 {
-    if (!loadFrom(path, speed)) {
+    if (!loadFrom(device, speed)) {
         NewScript();
         return false;
     }
     RebuildList();
     return true;
+}
+
+bool LoadState(SpeedSetting& speed, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        NewScript();
+        return false;
+    }
+    return LoadStateFrom(file, speed);
+}
+
+bool SaveStateTo(QIODevice& device, const SpeedSetting& speed)
+{
+    char header[8];
+    qToLittleEndian<qint32>(speed.Speed(), header);
+    qToLittleEndian<qint32>(Script.size(), header + 4);
+    const auto lines = Script.lines();
+    const qint64 lineBytes = qint64(lines.size()) * qint64(sizeof(ScriptLine));
+    // A short write (file size limit, quota) is not flagged as an error by
+    // the device, so the counts are checked before the file may replace the
+    // old one.
+    return device.write(header, sizeof header) == qint64(sizeof header) &&
+           device.write(reinterpret_cast<const char*>(lines.data()), lineBytes) == lineBytes;
 }
 
 bool SaveState(const SpeedSetting& speed, const QString& path)
@@ -90,16 +111,7 @@ bool SaveState(const SpeedSetting& speed, const QString& path)
     if (!file.open(QIODevice::WriteOnly))
         return false;
 
-    char header[8];
-    qToLittleEndian<qint32>(speed.Speed(), header);
-    qToLittleEndian<qint32>(Script.size(), header + 4);
-    const auto lines = Script.lines();
-    const qint64 lineBytes = qint64(lines.size()) * qint64(sizeof(ScriptLine));
-    // A short write (file size limit, quota) is not flagged as an error by
-    // the device, so the counts are checked before the file may replace the
-    // old one.
-    if (file.write(header, sizeof header) != qint64(sizeof header) ||
-        file.write(reinterpret_cast<const char*>(lines.data()), lineBytes) != lineBytes) {
+    if (!SaveStateTo(file, speed)) {
         file.cancelWriting();
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 // The speed as the speed panel's track bar holds it: 1 (slow) to 6 (fast).
 class SpeedSetting {
 public:
@@ -23,3 +25,9 @@ bool LoadState(SpeedSetting& speed, const QString& path = StateFileName);
 // Writes the speed and the Script. The old file stays whole if anything
 // fails, and a read-only file is left alone.
 bool SaveState(const SpeedSetting& speed, const QString& path = StateFileName);
+
+// The same layout on a device that is already open, for tests and fuzzing:
+// LoadStateFrom behaves as LoadState after the file was opened, fallback
+// included; SaveStateTo writes the bytes SaveState would.
+bool LoadStateFrom(QIODevice& device, SpeedSetting& speed);
+bool SaveStateTo(QIODevice& device, const SpeedSetting& speed);

@@ -1,0 +1,315 @@
+#pragma once
+
+// What both fuzz targets share: a check that stops the process loudly, a
+// reader over the fuzzer's bytes, a field screen that checks how the logic
+// calls it, and a capped run compared line by line with the runner's rules.
+
+#include "ReferenceRules.h"
+#include "field/Busy.h"
+#include "field/Field.h"
+#include "platform/SilentAbort.h"
+#include "program/Checker.h"
+#include "program/RunFlags.h"
+#include "program/Runner.h"
+#include "program/Script.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+// Aborts, so that libFuzzer records the input and the replay test fails.
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);     \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (false)
+
+namespace fuzz {
+
+// The fuzzer's bytes, taken one at a time; past the end everything reads 0.
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    bool empty() const { return m_size == 0; }
+    std::uint8_t byte()
+    {
+        if (m_size == 0)
+            return 0;
+        --m_size;
+        return *m_data++;
+    }
+    // Up to `count` bytes as they are; fewer near the end.
+    std::vector<std::uint8_t> take(std::size_t count)
+    {
+        const std::size_t n = count < m_size ? count : m_size;
+        std::vector<std::uint8_t> result(m_data, m_data + n);
+        m_data += n;
+        m_size -= n;
+        return result;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+};
+
+// The invariants every edit keeps: the three fixed lines in their places and
+// only the seven codes of the body between them. A loaded file need not
+// keep them.
+inline bool WellFormed()
+{
+    const int n = Script.size();
+    if (n < 3 || Script[0].Code != cmdHeader || Script[1].Code != cmdBegin ||
+        Script[n - 1].Code != cmdEnd)
+        return false;
+    for (int i = 2; i < n - 1; ++i)
+        if (Script[i].Code > cmdTimes)
+            return false;
+    return true;
+}
+
+inline bool ActorOnField(const Field& field)
+{
+    return field.ActorCol >= 0 && field.ActorCol < FieldColumns && field.ActorRow >= 0 &&
+           field.ActorRow < FieldRows && field.ActorDir <= dirLeft;
+}
+
+// The field's screen with the state effects of the moving actions. Every
+// call but the standing frame after a direct command must come from inside
+// an action (BusyLevel raised), a move only when one is possible, and the
+// only timed wait is the command pause. With
+// `abortAtCall` set, that call throws the silent abort, as closing the
+// window during any wait would.
+class Screen : public FieldScreen {
+public:
+    Field* field = nullptr;
+    int speed = 1;
+    long calls = 0;
+    long abortAtCall = -1;
+    long refusals = 0;
+
+    void Jump() override { move(); }
+    void StepWithTrail() override { move(); }
+    void SetFieldTouched(bool) override { enter(); }
+    void Say(const QString& text, bool success, bool wait) override
+    {
+        enter();
+        ++refusals;
+        FUZZ_CHECK(!success && wait);
+        FUZZ_CHECK(text == MsgCannotJump || text == MsgCannotStep);
+    }
+    void ShowStanding() override { enter(false); }
+    void LoadSprite(const QString& name) override
+    {
+        enter();
+        FUZZ_CHECK(name == StepSprite(field->ActorDir));
+    }
+    void PlaceActor() override { enter(); }
+    void ReloadField() override { enter(); }
+    void WaitMs(int ms) override
+    {
+        enter();
+        FUZZ_CHECK(ms == 500 / speed);
+    }
+    int GetSpeed() const override { return speed; }
+    void UpdateControls() override { enter(); }
+
+private:
+    void enter(bool insideAction = true)
+    {
+        FUZZ_CHECK(!insideAction || BusyLevel > 0);
+        if (insideAction)
+            tryNestedReset();
+        if (++calls == abortAtCall)
+            throw SilentAbort();
+    }
+    // The restart button pressed during an action: the nested reset must
+    // leave the field and the screen alone.
+    void tryNestedReset()
+    {
+        const long before = calls;
+        const int col = field->ActorCol;
+        const int row = field->ActorRow;
+        const Direction dir = field->ActorDir;
+        field->ResetField();
+        FUZZ_CHECK(calls == before);
+        FUZZ_CHECK(field->ActorCol == col && field->ActorRow == row && field->ActorDir == dir);
+    }
+    void move()
+    {
+        FUZZ_CHECK(field->CanMove());
+        enter();
+        field->Advance();
+        FUZZ_CHECK(ActorOnField(*field));
+    }
+};
+
+// Runs the Script against the field and stops it after `cap` lines by
+// clearing Running, as the stop request does. Records what the runner
+// showed and what CanMove answered, for the comparison below.
+class CappedRun : public RunHost {
+public:
+    CappedRun(Field& field, int cap) : m_field(field), m_cap(cap) {}
+
+    std::vector<int> shown;
+    mutable std::vector<bool> canMove;
+
+    void ShowLine(int line) override
+    {
+        // The line about to be performed; the heading is never shown.
+        FUZZ_CHECK(line >= 1 && line < Script.size());
+        shown.push_back(line);
+    }
+    void PerformCommand(CommandCode code) override
+    {
+        FUZZ_CHECK(BusyLevel == 0);
+        m_field.PerformCommand(code);
+        FUZZ_CHECK(BusyLevel == 0);
+        FUZZ_CHECK(ActorOnField(m_field));
+        if (static_cast<int>(shown.size()) >= m_cap)
+            m_field.Running = false;
+    }
+    bool CanMove() const override
+    {
+        const bool answer = m_field.CanMove();
+        canMove.push_back(answer);
+        return answer;
+    }
+    bool Running() const override { return m_field.Running; }
+
+private:
+    Field& m_field;
+    int m_cap;
+};
+
+// The runner's steps written out plainly over the recorded CanMove answers.
+// A well-formed Script the checker accepted must find its loop on the stack
+// at every closing line. Others may not (a loaded file without its begin
+// line, or with a stray one, can pass the checker), and a closing line
+// without a loop is passed over. Fails unless the runner showed exactly
+// these lines.
+inline void CheckTrace(const CappedRun& run, int cap, bool loopsPromised)
+{
+    std::vector<int> stack;
+    std::size_t step = 0;
+    std::size_t canMoveUsed = 0;
+    for (int b = 1; b <= Script.size() - 1; ++b) {
+        FUZZ_CHECK(step < run.shown.size());
+        FUZZ_CHECK(run.shown[step] == b);
+        ++step;
+        const ScriptLine line = Script[b];
+        const bool hasLoop = stack.size() >= 2;
+        if (line.Code == cmdRepeat) {
+            stack.push_back(b);
+            stack.push_back(1);
+        } else if (line.Code == cmdUntilEdge || line.Code == cmdTimes) {
+            FUZZ_CHECK(hasLoop || !loopsPromised);
+            if (hasLoop) {
+                const int pass = stack.back();
+                const int opening = stack[stack.size() - 2];
+                stack.resize(stack.size() - 2);
+                bool again = false;
+                if (line.Code == cmdUntilEdge) {
+                    FUZZ_CHECK(canMoveUsed < run.canMove.size());
+                    again = run.canMove[canMoveUsed++];
+                    if (again) {
+                        stack.push_back(opening);
+                        stack.push_back(1);
+                    }
+                } else if (line.Count > pass) {
+                    again = true;
+                    stack.push_back(opening);
+                    stack.push_back(pass + 1);
+                }
+                if (again)
+                    b = opening;
+            }
+        }
+        if (static_cast<int>(step) >= cap)
+            break;
+    }
+    FUZZ_CHECK(step == run.shown.size());
+    FUZZ_CHECK(canMoveUsed == run.canMove.size());
+}
+
+// Runs the Script as the main window would (flags cleared, Running set) and
+// checks the trace and the state after it. Whether the checker accepted it
+// or not, nothing may be read outside the Script or the loop stack.
+inline void RunAndCheck(Field& field, Screen& screen, int cap)
+{
+    const bool loopsPromised = WellFormed() && CheckScript();
+    const long refusalsBefore = screen.refusals;
+    ScriptFinished = false;
+    LogicError = false;
+    field.Running = true;
+    CappedRun run(field, cap);
+    RunScript(run);
+    field.Running = false;
+    FUZZ_CHECK(BusyLevel == 0);
+    FUZZ_CHECK(ActorOnField(field));
+    CheckTrace(run, cap, loopsPromised);
+    // The end line is the only one that sets ScriptFinished.
+    bool endPerformed = false;
+    for (int line : run.shown)
+        endPerformed = endPerformed || Script[line].Code == cmdEnd;
+    FUZZ_CHECK(ScriptFinished == endPerformed);
+    FUZZ_CHECK(LogicError == (screen.refusals > refusalsBefore));
+}
+
+// The same run, ended by the silent abort at the screen's `call`-th call
+// from now: it must pass through the runner and leave nothing raised.
+inline void RunUntilAbort(Field& field, Screen& screen, int call, int cap)
+{
+    screen.abortAtCall = screen.calls + call;
+    field.Running = true;
+    CappedRun run(field, cap);
+    try {
+        RunScript(run);
+    } catch (const SilentAbort&) {
+    }
+    screen.abortAtCall = -1;
+    field.Running = false;
+    FUZZ_CHECK(BusyLevel == 0);
+    FUZZ_CHECK(ActorOnField(field));
+}
+
+// The structure the panel and the checker read, for any Script: every index
+// from before the first line to past the last is safe to ask about, and
+// programs small enough are compared with the literal quadratic rules.
+inline void CheckScriptRules(int referenceLimit)
+{
+    const int n = Script.size();
+    int firstFaulty = -2;
+    const bool accepted = CheckScript(&firstFaulty);
+    int expectedFirst = -1;
+    for (int i = -2; i <= n + 1; ++i) {
+        const bool inside = i >= 0 && i < n;
+        const QString text = LineText(i);
+        FUZZ_CHECK(text.isEmpty() != inside);
+        FUZZ_CHECK(NestLevel(i) >= 0);
+        const bool faulty = LineIsFaulty(i);
+        FUZZ_CHECK(inside || !faulty);
+        if (faulty && expectedFirst < 0)
+            expectedFirst = i;
+        HasClosingLine(i);
+    }
+    FUZZ_CHECK(accepted == (expectedFirst < 0));
+    FUZZ_CHECK(firstFaulty == expectedFirst);
+    FUZZ_CHECK(ScriptIsEmpty() == (n == 3));
+
+    if (n > referenceLimit)
+        return;
+    for (int i = -2; i <= n + 1; ++i) {
+        FUZZ_CHECK(NestLevel(i) == reference::NestLevel(i));
+        FUZZ_CHECK(HasClosingLine(i) == reference::HasClosingLine(i));
+        FUZZ_CHECK(LineIsFaulty(i) == reference::LineIsFaulty(i));
+    }
+    FUZZ_CHECK(firstFaulty == reference::FirstFaultyLine());
+}
+
+} // namespace fuzz

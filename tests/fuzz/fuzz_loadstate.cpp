@@ -1,0 +1,121 @@
+// Loads arbitrary bytes as the saved state and then asks every question the
+// program may ask about whatever loaded: texts, levels, faulty lines, a
+// save, and a run.
+
+#include "FuzzSupport.h"
+#include "fakes/Fakes.h"
+#include "program/SavedState.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// What loading these bytes must give, worked out from the layout alone.
+struct ExpectedLoad {
+    bool loaded = false;
+    int speed = 1;
+    std::vector<ScriptLine> lines{{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}};
+};
+
+ExpectedLoad expectedLoad(const std::uint8_t* data, std::size_t size)
+{
+    ExpectedLoad e;
+    if (size < 4)
+        return e;
+    e.speed = std::clamp<qint32>(qFromLittleEndian<qint32>(data), 1, 6);
+    if (size < 8)
+        return e;
+    const qint32 n = qFromLittleEndian<qint32>(data + 4);
+    if (n < 0 || size - 8 < 2 * static_cast<std::size_t>(n))
+        return e;
+    e.loaded = true;
+    e.lines.clear();
+    for (qint32 i = 0; i < n; ++i)
+        e.lines.push_back({data[8 + 2 * i], data[9 + 2 * i]});
+    return e;
+}
+
+bool scriptIs(const std::vector<ScriptLine>& lines)
+{
+    const auto current = Script.lines();
+    return std::equal(current.begin(), current.end(), lines.begin(), lines.end(),
+                      [](const ScriptLine& a, const ScriptLine& b) {
+                          return a.Code == b.Code && a.Count == b.Count;
+                      });
+}
+
+QByteArray littleEndian(qint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<qint32>(value, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ScriptViewsFixture views;
+    FakeSpeed speed;
+    // As on the first activation: the empty program, then the file.
+    NewScript();
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    const bool loaded = LoadStateFrom(device, speed);
+
+    const ExpectedLoad expected = expectedLoad(data, size);
+    FUZZ_CHECK(loaded == expected.loaded);
+    FUZZ_CHECK(speed.value == expected.speed);
+    FUZZ_CHECK(scriptIs(expected.lines));
+
+    // The panel shows every line, the first one selected.
+    FUZZ_CHECK(views.panel.items.size() == Script.size());
+    for (int i = 0; i < Script.size(); ++i)
+        FUZZ_CHECK(views.panel.items[i] == LineText(i));
+    FUZZ_CHECK(views.panel.selected == 0);
+    FUZZ_CHECK(ScriptReady == (!ScriptIsEmpty() && CheckScript()));
+    FUZZ_CHECK(!ScriptFinished && !LogicError);
+
+    fuzz::CheckScriptRules(256);
+
+    // The program panel's layout and drawing of what loaded go here, once the
+    // panel exists: lay the list out and paint every row.
+
+    if (loaded) {
+        // A save gives back the bytes that were read, the speed brought
+        // into range, and loads again to the same program.
+        QBuffer saved;
+        saved.open(QIODevice::WriteOnly);
+        FUZZ_CHECK(SaveStateTo(saved, speed));
+        const std::size_t used = 8 + 2 * static_cast<std::size_t>(Script.size());
+        const QByteArray expectedBytes =
+            littleEndian(expected.speed) + bytes.mid(4, qsizetype(used - 4));
+        FUZZ_CHECK(saved.data() == expectedBytes);
+
+        QBuffer again(&saved.buffer());
+        again.open(QIODevice::ReadOnly);
+        FakeSpeed reloadedSpeed;
+        FUZZ_CHECK(LoadStateFrom(again, reloadedSpeed));
+        FUZZ_CHECK(reloadedSpeed.value == speed.value);
+        FUZZ_CHECK(scriptIs(expected.lines));
+    }
+
+    // Run what loaded, whether the checker accepts it or not.
+    fuzz::Screen screen;
+    Field field(screen);
+    screen.field = &field;
+    screen.speed = speed.value;
+    field.ResetField();
+    fuzz::RunAndCheck(field, screen, 300);
+    FUZZ_CHECK(BusyLevel == 0);
+    return 0;
+}
