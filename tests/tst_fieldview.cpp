@@ -578,8 +578,14 @@ void FieldViewTest::terminateUnwindsQuietly()
     f.putActor(0, 0, dir);
     const QImage field = f.fieldPicture();
     const int busy = BusyLevel;
-    f.clock().onBlock = [&](int) {
-        if (f.clock().blocks.size() == abortAt)
+    f.clock().onBlock = [&](int ms) {
+        if (f.clock().blocks.size() != abortAt)
+            return;
+        // A wait for the pupil sleeps until an event comes: let the request
+        // come as one.
+        if (ms == -1)
+            QTimer::singleShot(0, f.w.get(), [] { RequestTerminate(); });
+        else
             RequestTerminate();
     };
 
