@@ -129,10 +129,14 @@ void WaitTest::runGuardedStopsTheAbort()
 
 void WaitTest::systemClockWaitsAtLeastTheTimeAsked()
 {
+    // The counter moves on by the time asked; in real time that is at most
+    // the part of a tick already gone at the start less.
+    const std::uint32_t start = TickCount();
     QElapsedTimer timer;
     timer.start();
     WaitMs(30);
-    QVERIFY(timer.elapsed() >= 30);
+    QVERIFY(TickCount() - start >= 30u);
+    QVERIFY(timer.nsecsElapsed() > 29'000'000);
 }
 
 QTEST_MAIN(WaitTest)

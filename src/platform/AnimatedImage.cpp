@@ -3,6 +3,7 @@
 #include "platform/Assets.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <algorithm>
 #include <cstring>
@@ -86,13 +87,24 @@ void AnimatedImage::clear()
 
 bool AnimatedImage::loadAsset(QStringView name)
 {
+    // The built-in pictures never change, so each is decoded once and later
+    // loads share its frames: a jump switches sprites twice while it is being
+    // timed, and decoding costs a millisecond or more each time.
+    static QHash<QString, AnimatedImage> decoded;
+    const QString key = name.toString().toUpper();
+    if (const auto found = decoded.constFind(key); found != decoded.constEnd()) {
+        *this = *found;
+        return true;
+    }
+
     QString error;
     const QByteArray data = assetData(name, &error);
     if (data.isNull())
         return fail(error);
-    if (loadFromData(data))
-        return true;
-    return fail(QStringLiteral("%1: %2").arg(name, m_error));
+    if (!loadFromData(data))
+        return fail(QStringLiteral("%1: %2").arg(name, m_error));
+    decoded.insert(key, *this);
+    return true;
 }
 
 bool AnimatedImage::loadFromData(const QByteArray& gifData)

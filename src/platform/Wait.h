@@ -13,8 +13,8 @@ public:
     virtual ~WaitClock() = default;
     // Milliseconds from a monotonic clock, wrapping at 2^32.
     virtual std::uint32_t Ticks() = 0;
-    // Sleeps until an event arrives or `ms` have passed, dispatching what
-    // arrives.
+    // Sleeps until an event arrives or the tick counter has moved `ms` on
+    // from its current tick, dispatching what arrives.
     virtual void BlockFor(int ms) = 0;
     // Sleeps until an event arrives, dispatching it.
     virtual void BlockForEvents() = 0;
