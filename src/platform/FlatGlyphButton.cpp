@@ -1,25 +1,8 @@
 #include "platform/FlatGlyphButton.h"
 
+#include "platform/SeeThrough.h"
+
 #include <QPainter>
-
-namespace {
-
-QImage seeThroughCell(const QImage& strip, int index, int count)
-{
-    const int width = strip.width() / count;
-    QImage cell =
-        strip.copy(index * width, 0, width, strip.height()).convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = strip.pixel(0, strip.height() - 1) & RGB_MASK;
-    for (int y = 0; y < cell.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(cell.scanLine(y));
-        for (int x = 0; x < cell.width(); ++x)
-            if ((row[x] & RGB_MASK) == key)
-                row[x] = 0;
-    }
-    return cell;
-}
-
-} // namespace
 
 FlatGlyphButton::FlatGlyphButton(QWidget* parent) : SpeedButton(parent)
 {
@@ -42,7 +25,9 @@ void FlatGlyphButton::Paint(QPainter& canvas)
     if (Glyph().isNull())
         return;
     const int cell = !isEnabled() && NumGlyphs() > 1 ? 1 : 0;
-    const QImage image = seeThroughCell(Glyph(), cell, NumGlyphs());
+    const int cellWidth = Glyph().width() / NumGlyphs();
+    const QImage image = WithSeeThrough(
+        Glyph().copy(cell * cellWidth, 0, cellWidth, Glyph().height()), BottomLeftColor(Glyph()));
     QPoint at((width() - image.width()) / 2, (height() - image.height()) / 2);
     if (held)
         at += QPoint(1, 1);

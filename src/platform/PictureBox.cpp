@@ -1,5 +1,7 @@
 #include "platform/PictureBox.h"
 
+#include "platform/SeeThrough.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,6 +29,14 @@ void PictureBox::SetSeeThroughColor(std::optional<QRgb> color)
 {
     m_seeThrough = color;
     Changed();
+}
+
+void PictureBox::SetSeeThroughBitmap(const QImage& bitmap)
+{
+    m_animation.clear();
+    m_bitmap = bitmap;
+    SetSeeThroughColor(bitmap.isNull() ? std::nullopt
+                                       : std::optional<QRgb>(BottomLeftColor(bitmap)));
 }
 
 bool PictureBox::LoadAnimation(QStringView assetName)
@@ -75,14 +85,7 @@ const QImage& PictureBox::shownImage()
     if (!m_seeThrough)
         return m_bitmap;
     if (m_maskedStale) {
-        m_masked = m_bitmap.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = *m_seeThrough & RGB_MASK;
-        for (int y = 0; y < m_masked.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(m_masked.scanLine(y));
-            for (int x = 0; x < m_masked.width(); ++x)
-                if ((row[x] & RGB_MASK) == key)
-                    row[x] = 0;
-        }
+        m_masked = WithSeeThrough(m_bitmap, *m_seeThrough);
         m_maskedStale = false;
     }
     return m_masked;

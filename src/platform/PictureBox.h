@@ -27,6 +27,8 @@ public:
 
     // Pixels of this colour are not drawn (bitmaps only).
     void SetSeeThroughColor(std::optional<QRgb> color);
+    // A still picture whose bottom-left pixel's colour is see-through.
+    void SetSeeThroughBitmap(const QImage& bitmap);
 
     // An animated image; its current frame is what shows.
     bool LoadAnimation(QStringView assetName);

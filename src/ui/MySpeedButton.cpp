@@ -1,5 +1,7 @@
 #include "ui/MySpeedButton.h"
 
+#include "platform/SeeThrough.h"
+
 #include <QPainter>
 
 namespace {
@@ -157,14 +159,6 @@ const QImage& TMySpeedButton::SeeThroughGlyph()
     if (Glyph().cacheKey() == m_seeThroughKey)
         return m_seeThroughGlyph;
     m_seeThroughKey = Glyph().cacheKey();
-    m_seeThroughGlyph = Glyph().convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = m_seeThroughGlyph.pixel(0, m_seeThroughGlyph.height() - 1);
-    for (int y = 0; y < m_seeThroughGlyph.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(m_seeThroughGlyph.scanLine(y));
-        for (int x = 0; x < m_seeThroughGlyph.width(); ++x) {
-            if (line[x] == key)
-                line[x] = 0;
-        }
-    }
+    m_seeThroughGlyph = WithSeeThrough(Glyph(), BottomLeftColor(Glyph()));
     return m_seeThroughGlyph;
 }

@@ -92,15 +92,6 @@ PictureBox* picture(QWidget* parent, const char* name, QPoint at)
     return box;
 }
 
-// A still picture whose bottom-left pixel colour is see-through.
-void setSeeThroughBitmap(PictureBox* box, QStringView asset)
-{
-    const QImage image = loadBitmapAsset(asset);
-    box->SetBitmap(image);
-    if (!image.isNull())
-        box->SetSeeThroughColor(image.pixel(0, image.height() - 1));
-}
-
 } // namespace
 
 TfmMain::TfmMain()
@@ -176,7 +167,7 @@ void TfmMain::createControls()
     ImgCanva->resize(570, 377);
 
     Image2 = picture(this, "Image2", {0, 467});
-    setSeeThroughBitmap(Image2, AssetName::MainImage2);
+    Image2->SetSeeThroughBitmap(loadBitmapAsset(AssetName::MainImage2));
 
     btCmd00 = button(this, "btCmd00", {15, 492, 105, 30}, {}, false);
     btCmd00->SetTag(cmdJump);
@@ -245,7 +236,7 @@ void TfmMain::createControls()
     ImgTrace->hide();
 
     ImgScriptEdgeL = picture(this, "ImgScriptEdgeL", {565, 32});
-    setSeeThroughBitmap(ImgScriptEdgeL, AssetName::MainScriptEdgeL);
+    ImgScriptEdgeL->SetSeeThroughBitmap(loadBitmapAsset(AssetName::MainScriptEdgeL));
     ImgScriptEdgeL->SetPassMouse(true);
     ImgScriptEdgeL->hide();
 

@@ -43,10 +43,10 @@ bool isBoldLine(CommandCode code)
 PictureBox* picture(QWidget* parent, QStringView asset, QPoint at, bool seeThrough)
 {
     auto* box = new PictureBox(parent);
-    QImage image = loadBitmapAsset(asset);
-    box->SetBitmap(image);
-    if (seeThrough && !image.isNull())
-        box->SetSeeThroughColor(image.pixel(0, image.height() - 1));
+    if (seeThrough)
+        box->SetSeeThroughBitmap(loadBitmapAsset(asset));
+    else
+        box->SetBitmap(loadBitmapAsset(asset));
     box->move(at);
     box->SetPassMouse(true);
     return box;
