@@ -1,6 +1,7 @@
 // Cost of the program model on long programs: nesting levels, the checker,
 // one edit and loading a saved file. Prints the median of several runs.
 
+#include "BenchPrograms.h"
 #include "program/Checker.h"
 #include "program/SavedState.h"
 #include "program/Script.h"
@@ -41,30 +42,6 @@ public:
     void SetSpeed(int speed) override { value = std::clamp(speed, 1, 6); }
 };
 
-// A well-formed program of about `n` lines with loops nested up to 6 deep.
-std::vector<ScriptLine> program(int n)
-{
-    QRandomGenerator rng(42);
-    std::vector<ScriptLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
-    int open = 0;
-    while (int(lines.size()) < n - 1 - open) {
-        const int r = rng.bounded(10);
-        if (r < 2 && open < 6) {
-            lines.push_back({cmdRepeat, 0});
-            ++open;
-        } else if (r < 4 && open > 0 && lines.back().Code != cmdRepeat) {
-            lines.push_back({r == 2 ? cmdUntilEdge : cmdTimes, std::uint8_t(rng.bounded(1, 26))});
-            --open;
-        } else {
-            lines.push_back({CommandCode(rng.bounded(4)), 0});
-        }
-    }
-    for (; open > 0; --open)
-        lines.push_back({cmdTimes, 3});
-    lines.push_back({cmdEnd, 0});
-    return lines;
-}
-
 double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
 {
     std::vector<double> times;
@@ -90,7 +67,7 @@ int main(int argc, char** argv)
     SetScriptViews(&panel, nullptr);
     const int runs = 15;
 
-    const auto long100k = program(100000);
+    const auto long100k = LongProgram(100000);
     const double levels = medianMs(
         runs, [&] { Script.assign(long100k); },
         [&] {
@@ -111,7 +88,7 @@ int main(int argc, char** argv)
         });
     std::printf("check_100000_lines: %.3f ms\n", check);
 
-    const auto long10k = program(10000);
+    const auto long10k = LongProgram(10000);
     const double edit = medianMs(
         runs,
         [&] {

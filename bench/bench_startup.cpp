@@ -11,6 +11,7 @@
 // it spawns the child; the child reports the same monotonic clock when its
 // first frame is done.
 
+#include "BenchPrograms.h"
 #include "platform/Appearance.h"
 #include "program/Script.h"
 #include "ui/UMain.h"
@@ -152,30 +153,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// A well-formed program of `n` lines with loops nested up to 6 deep.
-std::vector<ScriptLine> program(int n)
-{
-    QRandomGenerator rng(7);
-    std::vector<ScriptLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
-    int open = 0;
-    while (int(lines.size()) < n - 1 - open) {
-        const int r = rng.bounded(10);
-        if (r < 2 && open < 6) {
-            lines.push_back({cmdRepeat, 0});
-            ++open;
-        } else if (r < 4 && open > 0 && lines.back().Code != cmdRepeat) {
-            lines.push_back({r == 2 ? cmdUntilEdge : cmdTimes, std::uint8_t(rng.bounded(1, 26))});
-            --open;
-        } else {
-            lines.push_back({CommandCode(rng.bounded(4)), 0});
-        }
-    }
-    for (; open > 0; --open)
-        lines.push_back({cmdTimes, 3});
-    lines.push_back({cmdEnd, 0});
-    return lines;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,7 +192,7 @@ int main(int argc, char** argv)
     fmMain.FormActivate();
     QCoreApplication::processEvents();
 
-    const auto lines = program(100000);
+    const auto lines = LongProgram(100000, 7);
     std::vector<double> layouts;
     for (int i = 0; i < LayoutRuns; ++i) {
         NewScript();
