@@ -117,16 +117,7 @@ void ScriptTest::unknownCodesGetAPlaceholderText()
 
 void ScriptTest::nestLevelFollowsBlocks()
 {
-    SetScript({{cmdHeader, 0},
-               {cmdBegin, 0},
-               {cmdJump, 0},
-               {cmdRepeat, 0},
-               {cmdStep, 0},
-               {cmdRepeat, 0},
-               {cmdTurnLeft, 0},
-               {cmdTimes, 4},
-               {cmdUntilEdge, 0},
-               {cmdEnd, 0}});
+    SetNestingExample();
     const QList<int> levels{0, 0, 1, 1, 2, 2, 3, 2, 1, 1};
     for (int k = 0; k < levels.size(); ++k)
         QCOMPARE(NestLevel(k), levels[k]);

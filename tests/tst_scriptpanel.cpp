@@ -47,20 +47,6 @@ QColor Opaque(const QColor& c)
     return QColor(c.rgb());
 }
 
-// The program of the nesting example: two loops, one inside the other.
-void SetNestingExample()
-{
-    SetScript({{cmdHeader, 0},
-               {cmdBegin, 0},
-               {cmdJump, 0},
-               {cmdRepeat, 0},
-               {cmdStep, 0},
-               {cmdRepeat, 0},
-               {cmdTurnLeft, 0},
-               {cmdTimes, 4},
-               {cmdUntilEdge, 0},
-               {cmdEnd, 0}});
-}
 
 // A program of `rows` rows: the fixed lines around jumps.
 void SetRows(int rows)

@@ -141,3 +141,19 @@ inline void SetScript(std::initializer_list<ScriptLine> lines)
 {
     Script.assign(std::vector<ScriptLine>(lines));
 }
+
+// The nesting example: a jump, then a loop holding a step and a second loop.
+// Levels: 0, 0, 1, 1, 2, 2, 3, 2, 1, 1.
+inline void SetNestingExample()
+{
+    SetScript({{cmdHeader, 0},
+               {cmdBegin, 0},
+               {cmdJump, 0},
+               {cmdRepeat, 0},
+               {cmdStep, 0},
+               {cmdRepeat, 0},
+               {cmdTurnLeft, 0},
+               {cmdTimes, 4},
+               {cmdUntilEdge, 0},
+               {cmdEnd, 0}});
+}
