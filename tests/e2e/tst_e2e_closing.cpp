@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -360,6 +361,12 @@ void ClosingTest::savingUnderFaults()
     if (withFile)
         QVERIFY(writeFile(stateFile, SquareFile));
 
+    // A folder closed for writing is opened again, so that it can be removed.
+    bool closedFolder = false;
+    const auto reopen = qScopeGuard([&] {
+        if (closedFolder)
+            setMode(folder, OpenFolder);
+    });
     QStringList wrapper;
     QProcessEnvironment environment;
     QString program = m_program;
@@ -369,6 +376,7 @@ void ClosingTest::savingUnderFaults()
     } else if (fault.startsWith(QLatin1String("folder not writable"))) {
         if (geteuid() != 0) {
             QVERIFY(setMode(folder, ClosedFolder));
+            closedFolder = true;
         } else {
             // The superuser writes anywhere: the program runs as nobody, from a
             // copy that nobody can reach, and owns the file but not the folder.
@@ -415,9 +423,7 @@ void ClosingTest::savingUnderFaults()
     QVERIFY2(recordATurn(run, &error), qPrintable(error));
     // No message may stand in the way: Esc ends the program at once.
     QVERIFY(m_x.key(QStringLiteral("Escape")));
-    const int exitCode = run.exitCode(CloseTimeoutMs);
-    setMode(folder, OpenFolder);
-    QCOMPARE(exitCode, 0);
+    QCOMPARE(run.exitCode(CloseTimeoutMs), 0);
 
     if (fault == QLatin1String("full disk")) {
         QVERIFY2(WaitUntil(
