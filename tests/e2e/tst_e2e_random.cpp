@@ -285,26 +285,29 @@ void RandomSessionTest::longRandomSession()
     }
     qInfo("%d events in %lld s, %d restarts after Esc", sent, clock.elapsed() / 1000, restarts);
 
-    // Still answering: at rest, a new start clears the field and a direct
-    // step draws its trail from node 0 to node 1.
+    // Still answering: at rest, "Почни з початку" puts the actor on node 0
+    // and a direct step draws its trail to node 1; a second restart clears
+    // that trail and a second step draws it again.
     QVERIFY2(run->running(), "the program ended");
     QVERIFY2(bringToRest(*run), "the program does not come to rest");
     QVERIFY(run->click(somewhereOnTheField)); // hides the speed panel, leaves recording
     QVERIFY(!run->settled().isNull());
-    QVERIFY(run->click(btRestart));
-    const QImage cleared = run->waitFor(
-        [](const QImage& s) { return trailRowAll(s, nodeX(0) + 2, nodeX(1) - 1, false); });
-    keepShot(QStringLiteral("random-cleared"), run->grab());
-    QVERIFY2(!cleared.isNull(), "Почни з початку does not clear the field");
-    QVERIFY(!run->settled().isNull());
-    QVERIFY(run->click(btCmd01));
-    const QImage stepped =
-        run->waitFor([](const QImage& s) { return trailRowAll(s, nodeX(0), nodeX(1) - 1, true); });
-    keepShot(QStringLiteral("random-stepped"), run->grab());
-    QVERIFY2(!stepped.isNull(), "a step draws no trail");
+    for (int round = 1; round <= 2; ++round) {
+        QVERIFY(run->click(btRestart));
+        const QImage cleared = run->waitFor(
+            [](const QImage& s) { return trailRowAll(s, nodeX(0) + 2, nodeX(1) - 1, false); });
+        keepShot(QStringLiteral("random-cleared-%1").arg(round), run->grab());
+        QVERIFY2(!cleared.isNull(), "Почни з початку does not clear the field");
+        QVERIFY(!run->settled().isNull());
+        QVERIFY(run->click(btCmd01));
+        const QImage stepped = run->waitFor(
+            [](const QImage& s) { return trailRowAll(s, nodeX(0), nodeX(1) - 1, true); });
+        keepShot(QStringLiteral("random-stepped-%1").arg(round), run->grab());
+        QVERIFY2(!stepped.isNull(), "a step draws no trail");
+        QVERIFY(!run->settled().isNull());
+    }
 
     // Esc ends it; a second one is needed when the first hid the speed panel.
-    QVERIFY(!run->settled().isNull());
     QVERIFY(m_x.key(QStringLiteral("Escape")));
     if (run->exitCode(3000) == -1 && run->running())
         QVERIFY(m_x.key(QStringLiteral("Escape")));
