@@ -11,6 +11,7 @@ packages=(
     fonts-sil-andika fonts-comic-neue fonts-liberation2
     xvfb xauth xdotool imagemagick
     openbox x11-utils desktop-file-utils
+    mount
 )
 
 ensure_packages "${packages[@]}"

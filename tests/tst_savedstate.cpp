@@ -73,6 +73,7 @@ private slots:
     void saveAndLoadGiveBackEveryByte();
     void fiveLinesAtSpeedThreeMakeEighteenBytes();
     void readOnlyFileLoadsAndIsNeverOverwritten();
+    void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void unwritableDirectoryKeepsTheOldFile();
     void bareNameUsesTheCurrentDirectory();
@@ -268,18 +269,31 @@ void SavedStateTest::readOnlyFileLoadsAndIsNeverOverwritten()
     QCOMPARE(readAll(path), before);
 }
 
+void SavedStateTest::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<int>("sizeLimit");
+    // A long program reaches the disk while it is being written; a short
+    // one waits in the file's buffer and reaches it only when the file is
+    // committed.
+    QTest::newRow("longer than the write buffer") << 20000 << 4096;
+    QTest::newRow("within the write buffer") << 5 << 10;
+}
+
 void SavedStateTest::failedWriteKeepsTheOldFile()
 {
+    QFETCH(int, lineCount);
+    QFETCH(int, sizeLimit);
     // A file size limit makes the write fail part of the way through, as a
     // full disk would.
     const QString path = dir->filePath(u"Zibbo.ini"_qs);
     QVERIFY(QFile::copy(fixture("good.ini"), path));
-    std::vector<ScriptLine> lines(20000, ScriptLine{cmdStep, 0});
+    std::vector<ScriptLine> lines(lineCount, ScriptLine{cmdStep, 0});
     Script.assign(lines);
 
     const int status = inChild([&] {
         signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
+        const rlimit limit{rlim_t(sizeLimit), rlim_t(sizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
         FakeSpeed setting;
         return SaveState(setting, path) ? 1 : 0;

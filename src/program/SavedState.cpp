@@ -111,7 +111,11 @@ bool SaveState(const SpeedSetting& speed, const QString& path)
     if (!file.open(QIODevice::WriteOnly))
         return false;
 
-    if (!SaveStateTo(file, speed)) {
+    // A short file stays in the device's buffer until it is flushed, and a
+    // flush that fails while committing (full disk, size limit) does not
+    // stop the commit from putting the cut-off file in place of the old one.
+    // So the buffer is written out first, and any failure keeps the old file.
+    if (!SaveStateTo(file, speed) || !file.flush()) {
         file.cancelWriting();
         return false;
     }

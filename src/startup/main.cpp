@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <csignal>
+
 namespace {
 
 // The program's icon in every size drawn for it, for the window and the task bar.
@@ -29,6 +31,11 @@ QIcon programIcon()
 
 int main(int argc, char** argv)
 {
+#ifdef SIGXFSZ
+    // A file size limit would kill the program while it saves on closing;
+    // ignored, it makes the write fail, and a failed save is quietly dropped.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     // The plain name names the cache folder; the title is what the pupil sees.
     QApplication::setApplicationName(QStringLiteral("zibbo"));

@@ -55,7 +55,7 @@ void XSession::stop()
     endProcess(m_server.get());
 }
 
-bool XSession::start(bool withWindowManager, QString* error)
+bool XSession::start(bool withWindowManager, QString* error, const QByteArray& windowManagerConfig)
 {
     if (!m_home.isValid()) {
         *error = QStringLiteral("no temporary folder");
@@ -107,7 +107,17 @@ bool XSession::start(bool withWindowManager, QString* error)
     m_windowManager = std::make_unique<QProcess>();
     m_windowManager->setProcessEnvironment(m_environment);
     m_windowManager->setProcessChannelMode(QProcess::MergedChannels);
-    m_windowManager->start(QStringLiteral("openbox"), {});
+    QStringList options;
+    if (!windowManagerConfig.isEmpty()) {
+        const QString config = home.filePath(QStringLiteral("openbox-rc.xml"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) || file.write(windowManagerConfig) < 0) {
+            *error = QStringLiteral("cannot write ") + config;
+            return false;
+        }
+        options << QStringLiteral("--config-file") << config;
+    }
+    m_windowManager->start(QStringLiteral("openbox"), options);
     if (!m_windowManager->waitForStarted(StartTimeoutMs)) {
         *error = QStringLiteral("openbox does not start (package openbox, scripts/setup.sh)");
         return false;
@@ -155,10 +165,11 @@ ToolRun XSession::tool(const QString& program, const QStringList& arguments, int
 }
 
 std::unique_ptr<QProcess> XSession::launch(const QString& program, const QStringList& arguments,
-                                           const QString& workingDirectory) const
+                                           const QString& workingDirectory,
+                                           const QProcessEnvironment& environment) const
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(m_environment);
+    process->setProcessEnvironment(environment.isEmpty() ? m_environment : environment);
     process->setWorkingDirectory(workingDirectory);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(program, arguments);

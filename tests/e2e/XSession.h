@@ -38,7 +38,9 @@ public:
     XSession& operator=(const XSession&) = delete;
 
     // Starts the server (and the window manager); `error` says why not.
-    bool start(bool withWindowManager, QString* error);
+    // `windowManagerConfig`, when given, is the window manager's whole
+    // configuration (openbox's rc.xml) instead of the system's.
+    bool start(bool withWindowManager, QString* error, const QByteArray& windowManagerConfig = {});
 
     // The environment for programs on this screen: DISPLAY set, Qt on xcb,
     // caches and settings in a folder of the session's own.
@@ -48,9 +50,11 @@ public:
     ToolRun tool(const QString& program, const QStringList& arguments, int timeoutMs = 10000) const;
 
     // Starts a program on this screen in `workingDirectory`; its output goes
-    // to the test's own. The caller owns the process.
+    // to the test's own. `environment`, when not empty, replaces the
+    // session's. The caller owns the process.
     std::unique_ptr<QProcess> launch(const QString& program, const QStringList& arguments,
-                                     const QString& workingDirectory) const;
+                                     const QString& workingDirectory,
+                                     const QProcessEnvironment& environment = {}) const;
 
     // The first visible top-level window of a process or of a window class
     // instance name, as xdotool's decimal id; empty when none appeared in time.

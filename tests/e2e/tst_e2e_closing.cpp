@@ -1,0 +1,450 @@
+// Ending the program at any moment, and saving where the disk refuses: the
+// built program on a virtual X screen, driven by real input. Each time the
+// process must end by itself with exit code 0 and leave the state of the
+// moment in Zibbo.ini, or, where it cannot write, the old file untouched.
+// In the sanitized build any report of the sanitizers ends the program with
+// another exit code, so the same checks prove them silent.
+
+#include "XSession.h"
+#include "ZibboWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+#ifndef ZIBBO_PROGRAM
+#error "ZIBBO_PROGRAM names the built program"
+#endif
+
+namespace {
+
+// How soon the program must be gone once asked to end.
+constexpr int CloseTimeoutMs = 5000;
+
+// Speed 1, so that every action lasts long enough to be interrupted. A jump
+// or a step takes 560 ms, a turn during a run its 500 ms command pause.
+// "повтори", "Зроби крок", "Повернись праворуч", "4 рази": a run of seven
+// seconds in a square.
+const QByteArray SquareFile =
+    QByteArray::fromHex("01000000 07000000 0700 0800 0400 0100 0300 0604 0900");
+// The same with "Повернись праворуч" recorded after "початок".
+const QByteArray SquareFileRecorded =
+    QByteArray::fromHex("01000000 08000000 0700 0800 0300 0400 0100 0300 0604 0900");
+// Four turns: a run that spends all its time in command pauses.
+const QByteArray TurnsFile =
+    QByteArray::fromHex("01000000 07000000 0700 0800 0200 0300 0200 0300 0900");
+
+QByteArray withSpeed(QByteArray file, int speed)
+{
+    file[0] = char(speed);
+    return file;
+}
+
+// Where the named things of a step list lie on the window.
+QPoint pointOf(const QString& name)
+{
+    static const QHash<QString, QRect> controls{
+        {QStringLiteral("btCmd00"), btCmd00},   {QStringLiteral("btCmd01"), btCmd01},
+        {QStringLiteral("btCmd02"), btCmd02},   {QStringLiteral("btCmd03"), btCmd03},
+        {QStringLiteral("btMode"), btMode},     {QStringLiteral("btExecScript"), btExecScript},
+        {QStringLiteral("btParams"), btParams}, {QStringLiteral("btRestart"), btRestart},
+    };
+    if (controls.contains(name))
+        return controls.value(name).center();
+    static const QRegularExpression row(QStringLiteral("^row(\\d+)$"));
+    const QRegularExpressionMatch m = row.match(name);
+    if (m.hasMatch())
+        return listRow(m.captured(1).toInt());
+    // The slider: its slow end, where the handle stands at speed 1; its
+    // groove two ticks further, where a press pages the handle by two; its
+    // fast end.
+    if (name == QLatin1String("slow"))
+        return {tbSpeed.left() + 13, SliderHandleRow};
+    if (name == QLatin1String("groove"))
+        return {tbSpeed.left() + 75, SliderHandleRow};
+    if (name == QLatin1String("fast"))
+        return {tbSpeed.right() - 5, SliderHandleRow};
+    qFatal("no point named %s", qPrintable(name));
+}
+
+// Turns a step list into one xdotool command line, so that the steps follow
+// each other as closely as the waits between them say:
+//   click:<name>   a left click           press:<name>  the left button down
+//   move:<name>    the pointer there      release       the left button up
+//   wait:<s>       seconds pass           esc           Esc
+//   close          the window manager's close (WM_DELETE_WINDOW)
+//   altf4          Alt+F4, for the program (the list ends it)
+QStringList xdotoolSteps(const QString& window, const QString& steps)
+{
+    QStringList args;
+    const auto moveTo = [&](const QString& name) {
+        const QPoint at = pointOf(name);
+        args << QStringLiteral("mousemove") << QStringLiteral("--window") << window
+             << QString::number(at.x()) << QString::number(at.y());
+    };
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString verb = step.section(QLatin1Char(':'), 0, 0);
+        const QString what = step.section(QLatin1Char(':'), 1);
+        if (verb == QLatin1String("click")) {
+            moveTo(what);
+            args << QStringLiteral("click") << QStringLiteral("1");
+        } else if (verb == QLatin1String("press")) {
+            moveTo(what);
+            args << QStringLiteral("mousedown") << QStringLiteral("1");
+        } else if (verb == QLatin1String("move")) {
+            moveTo(what);
+        } else if (verb == QLatin1String("release")) {
+            args << QStringLiteral("mouseup") << QStringLiteral("1");
+        } else if (verb == QLatin1String("wait")) {
+            args << QStringLiteral("sleep") << what;
+        } else if (verb == QLatin1String("esc")) {
+            args << QStringLiteral("key") << QStringLiteral("Escape");
+        } else if (verb == QLatin1String("close")) {
+            args << QStringLiteral("key") << WindowManagerCloseKey;
+        } else if (verb == QLatin1String("altf4")) {
+            args << QStringLiteral("key") << QStringLiteral("alt+F4");
+        } else {
+            qFatal("unknown step %s", qPrintable(step));
+        }
+    }
+    return args;
+}
+
+// The names in a folder, dot files included.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool setMode(const QString& path, QFile::Permissions permissions)
+{
+    return QFile::setPermissions(path, permissions);
+}
+
+constexpr QFile::Permissions ReadOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+constexpr QFile::Permissions ReadWrite = ReadOnly | QFile::WriteOwner;
+constexpr QFile::Permissions OpenFolder =
+    ReadWrite | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+constexpr QFile::Permissions ClosedFolder = OpenFolder & ~QFile::Permissions(QFile::WriteOwner);
+
+} // namespace
+
+class ClosingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void closingAtAnyMoment_data();
+    void closingAtAnyMoment();
+    void savingUnderFaults_data();
+    void savingUnderFaults();
+
+private:
+    // Starts the program and waits until it shows its field; false with
+    // `error`.
+    bool startAndSettle(ProgramRun& run, QString* error, const QStringList& wrapper = {},
+                        const QProcessEnvironment& environment = {});
+    // Records "Повернись праворуч" after "початок" and goes back to direct
+    // mode, each step seen on the screen before the next.
+    bool recordATurn(ProgramRun& run, QString* error);
+    // The full-disk case: the wrapper that runs the program in a full file
+    // system of its own, or empty when this machine cannot make one.
+    QStringList fullDiskWrapper(const QString& folder, const QString& results, QString* why);
+
+    XSession m_x;
+    const QString m_program = QStringLiteral(ZIBBO_PROGRAM);
+};
+
+void ClosingTest::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_x.start(true, &error, ProgramKeysWindowManagerConfig), qPrintable(error));
+}
+
+bool ClosingTest::startAndSettle(ProgramRun& run, QString* error, const QStringList& wrapper,
+                                 const QProcessEnvironment& environment)
+{
+    if (!run.start(wrapper, environment)) {
+        *error = run.error();
+        return false;
+    }
+    if (run.settled().isNull()) {
+        *error = QStringLiteral("the window never stopped changing");
+        return false;
+    }
+    return true;
+}
+
+bool ClosingTest::recordATurn(ProgramRun& run, QString* error)
+{
+    const auto step = [&](QRect control, const std::function<bool(const QImage&)>& seen,
+                          const char* what) {
+        if (!run.click(control) || run.waitFor(seen).isNull()) {
+            *error = QString::fromLatin1(what);
+            return false;
+        }
+        return true;
+    };
+    const QImage before = run.settled().copy(fmScript);
+    return step(
+               btMode, [](const QImage& s) { return bubbleShown(s, bubbleLabelAt(0)); },
+               "no recording bubble") &&
+           step(
+               btCmd03, [&](const QImage& s) { return s.copy(fmScript) != before; },
+               "nothing recorded") &&
+           step(
+               btMode, [](const QImage& s) { return noWhiteIn(s, bubbleLabelAt(0)); },
+               "the recording bubble stays") &&
+           !run.settled().isNull();
+}
+
+void ClosingTest::closingAtAnyMoment_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("recordFirst");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QByteArray>("saved");
+
+    // Each list starts an action and asks to end while it is in progress: a
+    // request that comes later than the action's start is seen by one of
+    // its waits, however late the program reads its input.
+    const QString jump = QStringLiteral("click:btCmd00 wait:0.2 ");
+    const QString step = QStringLiteral("click:btCmd01 wait:0.2 ");
+    // A click in the list during the action enters recording mode (a bubble
+    // of its own, nested in the action) and gives the list the focus.
+    const QString intoList = QStringLiteral("wait:0.1 click:row2 wait:0.1 altf4");
+    QTest::newRow("jump, window close")
+        << SquareFile << true << jump + QStringLiteral("close") << SquareFileRecorded;
+    QTest::newRow("jump, Esc") << SquareFile << true << jump + QStringLiteral("esc")
+                               << SquareFileRecorded;
+    QTest::newRow("jump, Alt+F4 in the list")
+        << SquareFile << false << QStringLiteral("click:btCmd00 ") + intoList << SquareFile;
+    QTest::newRow("step, window close")
+        << SquareFile << true << step + QStringLiteral("close") << SquareFileRecorded;
+    QTest::newRow("step, Esc") << SquareFile << false << step + QStringLiteral("esc") << SquareFile;
+    QTest::newRow("step, Alt+F4 in the list")
+        << SquareFile << true << QStringLiteral("click:btCmd01 ") + intoList << SquareFileRecorded;
+
+    // Turns take no time of their own: a run of turns is all command pauses.
+    const QString pause = QStringLiteral("click:btExecScript wait:0.75 ");
+    QTest::newRow("command pause, window close")
+        << TurnsFile << false << pause + QStringLiteral("close") << TurnsFile;
+    QTest::newRow("command pause, Esc")
+        << TurnsFile << false << pause + QStringLiteral("esc") << TurnsFile;
+
+    // Turned to the top edge, the jump is refused and the actor waits for an
+    // answer to its bubble.
+    const QString bubble = QStringLiteral("click:btCmd02 wait:0.3 click:btCmd00 wait:0.6 ");
+    QTest::newRow("waiting bubble, window close")
+        << SquareFile << true << bubble + QStringLiteral("close") << SquareFileRecorded;
+    QTest::newRow("waiting bubble, Esc")
+        << SquareFile << false << bubble + QStringLiteral("esc") << SquareFile;
+
+    const QString run = QStringLiteral("click:btExecScript wait:2.5 ");
+    QTest::newRow("run, window close")
+        << SquareFile << false << run + QStringLiteral("close") << SquareFile;
+    QTest::newRow("run, Esc") << SquareFile << false << run + QStringLiteral("esc") << SquareFile;
+
+    // The speed panel: a press on the groove pages the slider from 1 to 3.
+    const QString panel = QStringLiteral("click:btParams wait:0.3 click:groove wait:0.3 ");
+    QTest::newRow("speed panel, window close")
+        << SquareFile << false << panel + QStringLiteral("close") << withSpeed(SquareFile, 3);
+    QTest::newRow("speed panel, Esc twice")
+        << SquareFile << false << panel + QStringLiteral("esc wait:0.3 esc")
+        << withSpeed(SquareFile, 3);
+    QTest::newRow("speed panel, Alt+F4 in the list")
+        << SquareFile << false << panel + QStringLiteral("click:row3 wait:0.3 altf4")
+        << withSpeed(SquareFile, 3);
+    QTest::newRow("speed panel, slider held, window close")
+        << SquareFile << false
+        << QStringLiteral("click:btParams wait:0.3 press:slow move:groove move:fast wait:0.3 "
+                          "close wait:0.3 release")
+        << withSpeed(SquareFile, 6);
+}
+
+void ClosingTest::closingAtAnyMoment()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, recordFirst);
+    QFETCH(QString, steps);
+    QFETCH(QByteArray, saved);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini"));
+    QVERIFY(writeFile(stateFile, file));
+
+    ProgramRun run(m_x, m_program, folder.path());
+    QString error;
+    QVERIFY2(startAndSettle(run, &error), qPrintable(error));
+    if (recordFirst)
+        QVERIFY2(recordATurn(run, &error), qPrintable(error));
+
+    const ToolRun input =
+        m_x.tool(QStringLiteral("xdotool"), xdotoolSteps(run.window(), steps), 20000);
+    QVERIFY2(input.ok, qPrintable(input.what));
+    QCOMPARE(run.exitCode(CloseTimeoutMs), 0);
+    QCOMPARE(readFile(stateFile).toHex(' '), saved.toHex(' '));
+    QCOMPARE(entriesOf(folder.path()), QStringList{QStringLiteral("Zibbo.ini")});
+}
+
+QStringList ClosingTest::fullDiskWrapper(const QString& folder, const QString& results,
+                                         QString* why)
+{
+    // A file system of 64 KiB over the folder, in a mount namespace of the
+    // program's own, so that nothing outlives it. The old file goes in, a
+    // filler takes every free block, and the program starts there. When it
+    // has ended, a watcher copies what the folder holds to `results`.
+    const QString script =
+        QStringLiteral("mount -t tmpfs -o size=64k,mode=0755 zibbo-full \"$1\" || exit 77\n"
+                       "cd \"$1\" || exit 77\n"
+                       "cp \"$2/Zibbo.ini\" . || exit 77\n"
+                       "dd if=/dev/zero of=filler bs=4096 2>/dev/null\n"
+                       "( while kill -0 $$ 2>/dev/null; do sleep 0.05; done\n"
+                       "  cp -a ./. \"$2/after/\" && touch \"$2/done\" ) &\n"
+                       "exec \"$3\"\n");
+
+    const QStringList shell{
+        QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), folder, results};
+    // Without privileges a user namespace gives the right to mount; with
+    // them a mount namespace is enough.
+    QList<QStringList> ways{{QStringLiteral("unshare"), QStringLiteral("--user"),
+                             QStringLiteral("--map-root-user"), QStringLiteral("--mount")}};
+    if (geteuid() == 0)
+        ways.append({QStringLiteral("unshare"), QStringLiteral("--mount")});
+    for (const QStringList& way : ways) {
+        QProcess probe;
+        probe.start(way.first(), way.mid(1) << QStringLiteral("sh") << QStringLiteral("-c")
+                                            << QStringLiteral("mount -t tmpfs none \"$1\"")
+                                            << QStringLiteral("sh") << folder);
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0)
+            return way + shell;
+    }
+    *why = QStringLiteral("this machine lets no one mount a small file system here "
+                          "(neither user namespaces nor privileges)");
+    return {};
+}
+
+void ClosingTest::savingUnderFaults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("none") << "none";
+    QTest::newRow("read-only file") << "read-only file";
+    QTest::newRow("folder not writable") << "folder not writable";
+    QTest::newRow("folder not writable, no file") << "folder not writable, no file";
+    QTest::newRow("full disk") << "full disk";
+    QTest::newRow("file size limit") << "file size limit";
+}
+
+void ClosingTest::savingUnderFaults()
+{
+    QFETCH(QString, fault);
+
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    QVERIFY(setMode(top.path(), OpenFolder));
+    const QDir topDir(top.path());
+    QVERIFY(topDir.mkpath(QStringLiteral("work")));
+    const QString folder = topDir.filePath(QStringLiteral("work"));
+    const QString stateFile = QDir(folder).filePath(QStringLiteral("Zibbo.ini"));
+    const bool withFile = !fault.endsWith(QLatin1String("no file"));
+    if (withFile)
+        QVERIFY(writeFile(stateFile, SquareFile));
+
+    // A folder closed for writing is opened again, so that it can be removed.
+    bool closedFolder = false;
+    const auto reopen = qScopeGuard([&] {
+        if (closedFolder)
+            setMode(folder, OpenFolder);
+    });
+    QStringList wrapper;
+    QProcessEnvironment environment;
+    QString program = m_program;
+    QString results = folder; // where the folder's content can be seen afterwards
+    if (fault == QLatin1String("read-only file")) {
+        QVERIFY(setMode(stateFile, ReadOnly));
+    } else if (fault.startsWith(QLatin1String("folder not writable"))) {
+        if (geteuid() != 0) {
+            QVERIFY(setMode(folder, ClosedFolder));
+            closedFolder = true;
+        } else {
+            // The superuser writes anywhere: the program runs as nobody, from a
+            // copy that nobody can reach, and owns the file but not the folder.
+            QVERIFY(topDir.mkpath(QStringLiteral("bin")));
+            program = topDir.filePath(QStringLiteral("bin/zibbo"));
+            QVERIFY(QFile::copy(m_program, program));
+            QVERIFY(setMode(program, OpenFolder));
+            if (withFile)
+                QVERIFY(chown(qPrintable(stateFile), 65534, 65534) == 0);
+            environment = m_x.environment();
+            // The leak checker of a sanitized build must read its list too.
+            QString lsan = environment.value(QStringLiteral("LSAN_OPTIONS"));
+            static const QRegularExpression list(QStringLiteral("suppressions=([^:]+)"));
+            const QRegularExpressionMatch m = list.match(lsan);
+            if (m.hasMatch()) {
+                const QString copy = topDir.filePath(QStringLiteral("bin/lsan.supp"));
+                QVERIFY(QFile::copy(m.captured(1), copy));
+                QVERIFY(setMode(copy, ReadOnly));
+                lsan.replace(m.capturedStart(1), m.capturedLength(1), copy);
+                environment.insert(QStringLiteral("LSAN_OPTIONS"), lsan);
+            }
+            wrapper =
+                QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                            QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+        }
+    } else if (fault == QLatin1String("full disk")) {
+        results = topDir.filePath(QStringLiteral("results"));
+        QVERIFY(topDir.mkpath(QStringLiteral("results/after")));
+        QVERIFY(QFile::rename(stateFile, QDir(results).filePath(QStringLiteral("Zibbo.ini"))));
+        QString why;
+        wrapper = fullDiskWrapper(folder, results, &why);
+        if (wrapper.isEmpty())
+            QSKIP(qPrintable(why));
+        results = QDir(results).filePath(QStringLiteral("after"));
+    } else if (fault == QLatin1String("file size limit")) {
+        // Files may grow to 10 bytes: the new state's header fits, its lines
+        // do not.
+        wrapper = QStringList{QStringLiteral("prlimit"), QStringLiteral("--fsize=10")};
+    }
+
+    ProgramRun run(m_x, program, folder);
+    QString error;
+    QVERIFY2(startAndSettle(run, &error, wrapper, environment), qPrintable(error));
+    QVERIFY2(recordATurn(run, &error), qPrintable(error));
+    // No message may stand in the way: Esc ends the program at once.
+    QVERIFY(m_x.key(QStringLiteral("Escape")));
+    QCOMPARE(run.exitCode(CloseTimeoutMs), 0);
+
+    if (fault == QLatin1String("full disk")) {
+        QVERIFY2(WaitUntil(
+                     [&] {
+                         return QFileInfo::exists(
+                             QDir(results).filePath(QStringLiteral("../done")));
+                     },
+                     10000),
+                 "the full file system was not copied out");
+        QCOMPARE(entriesOf(results),
+                 (QStringList{QStringLiteral("Zibbo.ini"), QStringLiteral("filler")}));
+    } else if (withFile) {
+        QCOMPARE(entriesOf(results), QStringList{QStringLiteral("Zibbo.ini")});
+    } else {
+        QCOMPARE(entriesOf(results), QStringList());
+        return;
+    }
+    const QByteArray expected = fault == QLatin1String("none") ? SquareFileRecorded : SquareFile;
+    QCOMPARE(readFile(QDir(results).filePath(QStringLiteral("Zibbo.ini"))).toHex(' '),
+             expected.toHex(' '));
+}
+
+QTEST_GUILESS_MAIN(ClosingTest)
+#include "tst_e2e_closing.moc"
