@@ -1,11 +1,14 @@
 // Loads arbitrary bytes as the saved state and then asks every question the
-// program may ask about whatever loaded: texts, levels, faulty lines, a
-// save, and a run.
+// program may ask about whatever loaded: texts, levels, faulty lines, the
+// program panel's layout and drawing, a save, and a run.
 
 #include "FuzzSupport.h"
 #include "fakes/Fakes.h"
+#include "platform/Appearance.h"
 #include "program/SavedState.h"
+#include "ui/UScript.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QtEndian>
@@ -58,7 +61,48 @@ QByteArray littleEndian(qint32 value)
     return bytes;
 }
 
+// The real program panel, made once: it only needs somewhere to live.
+class PanelOwner : public ScriptPanelOwner {
+public:
+    void SetEditMode(TEditMode) override {}
+    bool IsRunning() const override { return false; }
+    void CloseProgram() override {}
+    void PlaceScriptEdge(int, int) override {}
+};
+
+TfmScript* realPanel = nullptr;
+
+// Lays the loaded program out in the real panel and paints it, at the top
+// and scrolled to the last line.
+void showInRealPanel()
+{
+    QStringList texts;
+    for (int i = 0; i < Script.size(); ++i)
+        texts << LineText(i);
+    realPanel->ReplaceItems(texts);
+    realPanel->LayoutList();
+    realPanel->ShowLine(0);
+    FUZZ_CHECK(!realPanel->grab().isNull());
+    realPanel->ShowLine(Script.size() - 1);
+    FUZZ_CHECK(realPanel->ScrollPosition() >= 0);
+    FUZZ_CHECK(!realPanel->grab().isNull());
+    realPanel->ShowLine(-1);
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    SetUpAppearance();
+    static QWidget window;
+    static PanelOwner owner;
+    realPanel = new TfmScript(&window, owner);
+    window.resize(801, 612);
+    realPanel->show();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -87,8 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::CheckScriptRules(256);
 
-    // The program panel's layout and drawing of what loaded go here, once the
-    // panel exists: lay the list out and paint every row.
+    showInRealPanel();
 
     if (loaded) {
         // A save gives back the bytes that were read, the speed brought
