@@ -70,6 +70,16 @@ public:
     void PlaceScriptEdge(int, int) override {}
 };
 
+// The real panel in a window, made once: a widget per input would cost more
+// than the input itself.
+struct PanelHost {
+    QApplication app;
+    PanelOwner owner; // outlives the window, whose child calls it
+    QWidget window;
+    TfmScript* panel;
+    PanelHost(int& argc, char** argv) : app(argc, argv), panel(new TfmScript(&window, owner)) {}
+};
+PanelHost* host = nullptr;
 TfmScript* realPanel = nullptr;
 
 // Lays the loaded program out in the real panel and paints it, at the top
@@ -91,17 +101,27 @@ void showInRealPanel()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Only the program name: Qt must not take the fuzzer's options away.
+    static int appArgc = 1;
+    host = new PanelHost(appArgc, *argv);
     SetUpAppearance();
-    static QWidget window;
-    static PanelOwner owner;
-    realPanel = new TfmScript(&window, owner);
-    window.resize(801, 612);
+    realPanel = host->panel;
+    host->window.resize(801, 612);
     realPanel->show();
     return 0;
+}
+
+// Called by the replay driver before it returns: Qt's font caches must go
+// with the application object while main() still runs, or the leak check at
+// exit reports them.
+extern "C" void ZibboFuzzFinish()
+{
+    realPanel = nullptr;
+    delete host;
+    host = nullptr;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

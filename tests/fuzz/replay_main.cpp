@@ -15,6 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 // A target that needs set-up before its first input defines this.
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// ...and one that holds such set-up frees it here, before the leak check.
+extern "C" __attribute__((weak)) void ZibboFuzzFinish();
 
 int main(int argc, char** argv)
 {
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
+    if (ZibboFuzzFinish)
+        ZibboFuzzFinish();
     std::printf("replayed %zu inputs\n", inputs.size());
     return 0;
 }
