@@ -36,6 +36,8 @@ inputs=("$kept")
 [[ -d $top/tests/fuzz/regressions/$target ]] && inputs+=("$top/tests/fuzz/regressions/$target")
 [[ $target == loadstate ]] && inputs+=("$top/tests/data/state")
 
+# The same list of system-library leaks as the tests use.
+export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp
 cd "$build"
 if [[ $mode == run ]]; then
     exec "$fuzzer" -max_total_time="${3:-600}" -timeout=10 -print_final_stats=1 \
