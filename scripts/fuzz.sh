@@ -37,7 +37,7 @@ inputs=("$kept")
 [[ $target == loadstate ]] && inputs+=("$top/tests/data/state")
 
 # The same list of system-library leaks as the tests use.
-export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp
+export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
 cd "$build"
 if [[ $mode == run ]]; then
     exec "$fuzzer" -max_total_time="${3:-600}" -timeout=10 -print_final_stats=1 \
