@@ -9,6 +9,7 @@
 // Mouse events travel through the window, as real ones do.
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "StateBytes.h"
 #include "fakes/FakeClock.h"
 #include "field/Busy.h"
 #include "platform/Appearance.h"
@@ -64,22 +65,6 @@ public:
 private:
     int m_unanswered = 0;
 };
-
-QByteArray StateBytes(int speed, std::initializer_list<ScriptLine> lines)
-{
-    QByteArray bytes;
-    const auto put32 = [&](int v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.append(char((v >> (8 * i)) & 0xFF));
-    };
-    put32(speed);
-    put32(int(lines.size()));
-    for (const ScriptLine& line : lines) {
-        bytes.append(char(line.Code));
-        bytes.append(char(line.Count));
-    }
-    return bytes;
-}
 
 // Speed 1. "повтори", "Зроби крок", "Повернись праворуч", "4 рази": a run in
 // a square; with "Повернись праворуч" recorded after "початок"; four turns,

@@ -3,6 +3,7 @@
 // widgets get nothing.
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "StateBytes.h"
 #include "fakes/FakeClock.h"
 #include "fakes/Fakes.h"
 #include "field/Busy.h"
@@ -113,22 +114,6 @@ QByteArray ReadState()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
-}
-
-QByteArray StateBytes(int speed, std::initializer_list<ScriptLine> lines)
-{
-    QByteArray bytes;
-    const auto put32 = [&](int v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.append(char((v >> (8 * i)) & 0xFF));
-    };
-    put32(speed);
-    put32(int(lines.size()));
-    for (const ScriptLine& line : lines) {
-        bytes.append(char(line.Code));
-        bytes.append(char(line.Count));
-    }
-    return bytes;
 }
 
 } // namespace

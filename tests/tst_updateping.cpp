@@ -196,7 +196,7 @@ void UpdatePingTest::failureShowsOneBoxWithItsCode()
 
 void UpdatePingTest::progressKeepsTheFetchAlive()
 {
-    // Eight parts 60 ms apart take longer than the 400 ms limit in all, but
+    // Eight chunks 60 ms apart take longer than the 400 ms limit in all, but
     // each one resets it.
     TestHttpServer server;
     QVERIFY(server.Listen());

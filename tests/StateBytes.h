@@ -1,0 +1,25 @@
+#pragma once
+
+#include "program/Script.h"
+
+#include <QByteArray>
+
+#include <initializer_list>
+
+// The bytes of a saved state, written out by hand from the file layout (not
+// by SaveState), so that tests can put a known file in place or compare one.
+inline QByteArray StateBytes(int speed, std::initializer_list<ScriptLine> lines)
+{
+    QByteArray bytes;
+    const auto put32 = [&](int v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((v >> (8 * i)) & 0xFF));
+    };
+    put32(speed);
+    put32(int(lines.size()));
+    for (const ScriptLine& line : lines) {
+        bytes.append(char(line.Code));
+        bytes.append(char(line.Count));
+    }
+    return bytes;
+}
