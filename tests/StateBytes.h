@@ -1,10 +1,19 @@
 #pragma once
 
+#include "program/SavedState.h"
 #include "program/Script.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <initializer_list>
+
+// What Zibbo.ini in the current folder holds now; empty when there is none.
+inline QByteArray ReadState()
+{
+    QFile file(StateFileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // The bytes of a saved state, written out by hand from the file layout (not
 // by SaveState), so that tests can put a known file in place or compare one.

@@ -98,12 +98,6 @@ QByteArray withSpeed(QByteArray bytes, int speed)
     return bytes;
 }
 
-QByteArray ReadState()
-{
-    QFile file(StateFileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class ClosingTest : public QObject {

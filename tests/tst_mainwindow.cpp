@@ -108,14 +108,6 @@ void WriteState(const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QByteArray ReadState()
-{
-    QFile file(StateFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 } // namespace
 
 namespace QTest {
