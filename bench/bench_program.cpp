@@ -1,5 +1,6 @@
 // Cost of the program model on long programs: nesting levels, the checker,
-// one edit and loading a saved file. Prints the median of several runs.
+// one edit and loading a saved file. Prints the median of several runs, and
+// the memory a load needs at its peak.
 
 #include "BenchPrograms.h"
 #include "program/Checker.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
+#include <new>
 #include <vector>
 
 namespace {
@@ -56,6 +59,49 @@ double medianMs(int runs, const std::function<void()>& prepare, const std::funct
 }
 
 volatile long sink = 0;
+
+// A figure from /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 without one.
+long statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// How far the resident memory rose above its level before `work`, in MiB.
+// Memory that earlier work freed is given back to the system first, so that
+// `work` cannot reuse it unseen, and the kernel's high-water mark is reset.
+double peakGrowthMiB(const std::function<void()>& work)
+{
+    malloc_trim(0);
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+        return -1;
+    reset.close();
+    const long before = statusKiB("VmRSS");
+    work();
+    const long peak = statusKiB("VmHWM");
+    return before < 0 || peak < 0 ? -1 : double(peak - before) / 1024.0;
+}
+
+// Writes the header of a saved state claiming `lines` lines and stretches the
+// file to the full length without writing the lines: a sparse file of zeros.
+bool writeClaim(const QString& path, qint32 lines)
+{
+    QFile file(path);
+    char header[8];
+    qToLittleEndian<qint32>(1, header);
+    qToLittleEndian<qint32>(lines, header + 4);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(header, sizeof header) == qint64(sizeof header) &&
+           file.resize(8 + 2 * qint64(lines));
+}
 
 } // namespace
 
@@ -110,5 +156,41 @@ int main(int argc, char** argv)
     const double load = medianMs(
         runs, [&] { NewScript(); }, [&] { LoadState(speed, path); });
     std::printf("load_100000_lines: %.3f ms\n", load);
-    return Script.size() == int(long100k.size()) ? 0 : 1;
+    const bool loaded100k = Script.size() == int(long100k.size());
+
+    // The longest program a file may hold.
+    const auto long1m = LongProgram(1000000);
+    {
+        Script.assign(long1m);
+        if (!SaveState(speed, path))
+            return 1;
+    }
+    const double load1m = medianMs(
+        5, [&] { NewScript(); }, [&] { LoadState(speed, path); });
+    std::printf("load_1000000_lines: %.3f ms\n", load1m);
+    NewScript();
+    const double peak1m = peakGrowthMiB([&] { LoadState(speed, path); });
+    std::printf("load_1000000_lines_peak: %.1f MiB\n", peak1m);
+    const bool loaded1m = Script.size() == int(long1m.size());
+
+    // A file of 2 GiB that claims 2^30 - 4 lines, every one of them there.
+    const qint32 claimed = (1 << 30) - 4;
+    if (!writeClaim(path, claimed))
+        return 1;
+    NewScript();
+    const char* outcome = "loaded";
+    QElapsedTimer claimTimer;
+    claimTimer.start();
+    const double claimPeak = peakGrowthMiB([&] {
+        try {
+            if (!LoadState(speed, path))
+                outcome = "falls back to the empty program";
+        } catch (const std::bad_alloc&) {
+            outcome = "out of memory";
+        }
+    });
+    std::printf("load_claiming_%d_lines: %.3f ms, %s\n", claimed,
+                double(claimTimer.nsecsElapsed()) / 1e6, outcome);
+    std::printf("load_claiming_%d_lines_peak: %.1f MiB\n", claimed, claimPeak);
+    return loaded100k && loaded1m ? 0 : 1;
 }
