@@ -1,3 +1,4 @@
+#include "StateBytes.h"
 #include "fakes/Fakes.h"
 #include "program/RunFlags.h"
 #include "program/SavedState.h"
@@ -7,13 +8,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +59,134 @@ template <typename Body> int inChild(Body body)
     return WEXITSTATUS(status);
 }
 
+QByteArray nameOf(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    if (stat(nameOf(path).constData(), &st) != 0)
+        st.st_ino = 0;
+    return st;
+}
+
+// Who saves. The superuser writes anywhere, so where the case needs an
+// ordinary user, a superuser running the tests saves as nobody (a member of
+// the pupils' group where the folder is shared); an ordinary user saves as
+// itself.
+enum class Saver { Self, Nobody, NobodyInPupils };
+constexpr uid_t NobodyId = 65534;
+constexpr uid_t TeacherId = 12345; // another user: need not exist
+constexpr gid_t PupilsId = 12346;  // a class's group: need not exist
+
+bool become(Saver saver)
+{
+    if (saver == Saver::Self || geteuid() != 0)
+        return true;
+    const gid_t pupils[] = {PupilsId};
+    return setgroups(saver == Saver::NobodyInPupils ? 1 : 0, pupils) == 0 &&
+           setgid(NobodyId) == 0 && setuid(NobodyId) == 0;
+}
+
+// What a folder holds: each name with its kind, and where a link points.
+QStringList describe(const QString& folder)
+{
+    QStringList result;
+    for (const QString& name : QDir(folder).entryList(
+             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString path = QDir(folder).filePath(name);
+        struct stat st {};
+        lstat(nameOf(path).constData(), &st);
+        QString kind = S_ISLNK(st.st_mode)    ? u"link to "_qs + QFile::symLinkTarget(path)
+                       : S_ISFIFO(st.st_mode) ? u"FIFO"_qs
+                       : S_ISCHR(st.st_mode)  ? u"device %1"_qs.arg(st.st_rdev)
+                       : S_ISDIR(st.st_mode)  ? u"folder"_qs
+                       : S_ISREG(st.st_mode)  ? u"file of %1 bytes"_qs.arg(st.st_size)
+                                              : u"other"_qs;
+        result << name + u": "_qs + kind;
+    }
+    return result;
+}
+
+// An access list that gives the user TeacherId read and write, in the
+// kernel's format: a version, then (tag, permissions, id) entries in order.
+QByteArray teacherAccessList()
+{
+    QByteArray acl;
+    const auto put = [&](quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            acl.append(char((value >> (8 * i)) & 0xFF));
+    };
+    const auto entry = [&](quint16 tag, quint16 permissions, quint32 id) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    };
+    put(2, 4);
+    entry(0x01, 6, 0xFFFFFFFF); // owner
+    entry(0x02, 6, TeacherId);  // the named user
+    entry(0x04, 4, 0xFFFFFFFF); // group
+    entry(0x10, 6, 0xFFFFFFFF); // mask
+    entry(0x20, 4, 0xFFFFFFFF); // others
+    return acl;
+}
+
+QByteArray accessListOf(const QString& path)
+{
+    QByteArray value(256, '\0');
+    const ssize_t size = getxattr(nameOf(path).constData(), "system.posix_acl_access", value.data(),
+                                  std::size_t(value.size()));
+    return size < 0 ? QByteArray() : value.left(size);
+}
+
+// A file claiming `claimed` lines at speed 2, `available` of them present
+// (steps between the fixed lines).
+QByteArray claimingFile(qint32 claimed, qint64 available)
+{
+    QByteArray bytes = StateBytes(2, {});
+    bytes[4] = char(claimed & 0xFF);
+    bytes[5] = char((claimed >> 8) & 0xFF);
+    bytes[6] = char((claimed >> 16) & 0xFF);
+    bytes[7] = char((claimed >> 24) & 0xFF);
+    QByteArray lines(2 * available, '\0');
+    for (qint64 i = 0; i < available; ++i)
+        lines[2 * i] = char(i == 0               ? cmdHeader
+                            : i == 1             ? cmdBegin
+                            : i == available - 1 ? cmdEnd
+                                                 : cmdStep);
+    return bytes + lines;
+}
+
+// Serves a file claiming `claimed` lines with `available` of them present,
+// and counts the bytes it was asked for. Unbuffered, so that the count is
+// what the loader read.
+class ClaimingDevice : public QIODevice {
+public:
+    ClaimingDevice(qint32 claimed, qint64 available)
+        : m_header(claimingFile(claimed, 0)), m_size(8 + 2 * available)
+    {
+    }
+    qint64 served = 0;
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 count = std::min(max, m_size - served);
+        for (qint64 i = 0; i < count; ++i)
+            data[i] = served + i < m_header.size() ? m_header[served + i] : '\0';
+        served += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_header;
+    qint64 m_size;
+};
+
 } // namespace
 
 class SavedStateTest : public QObject {
@@ -75,7 +210,16 @@ private slots:
     void readOnlyFileLoadsAndIsNeverOverwritten();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
-    void unwritableDirectoryKeepsTheOldFile();
+    void saveKeepsOwnerGroupModeAndOtherNames_data();
+    void saveKeepsOwnerGroupModeAndOtherNames();
+    void nothingButARegularFileIsTouched_data();
+    void nothingButARegularFileIsTouched();
+    void failedFileIsKeptBeforeItIsReplaced_data();
+    void failedFileIsKeptBeforeItIsReplaced();
+    void onlyTheFirstSaveKeepsABackup();
+    void linesUpToTheLimitLoad_data();
+    void linesUpToTheLimitLoad();
+    void linesBeyondTheLimitAreNeverRead();
     void bareNameUsesTheCurrentDirectory();
 
 private:
@@ -273,21 +417,31 @@ void SavedStateTest::failedWriteKeepsTheOldFile_data()
 {
     QTest::addColumn<int>("lineCount");
     QTest::addColumn<int>("sizeLimit");
+    QTest::addColumn<bool>("inPlace");
     // A long program reaches the disk while it is being written; a short
     // one waits in the file's buffer and reaches it only when the file is
     // committed.
-    QTest::newRow("longer than the write buffer") << 20000 << 4096;
-    QTest::newRow("within the write buffer") << 5 << 10;
+    QTest::newRow("longer than the write buffer") << 20000 << 4096 << false;
+    QTest::newRow("within the write buffer") << 5 << 10 << false;
+    // A file with a second name is written in place: the room for the new
+    // content must be there before the old content is touched.
+    QTest::newRow("in place, longer than the old file") << 20000 << 4096 << true;
+    QTest::newRow("in place, just longer than the old file") << 12 << 30 << true;
 }
 
 void SavedStateTest::failedWriteKeepsTheOldFile()
 {
     QFETCH(int, lineCount);
     QFETCH(int, sizeLimit);
+    QFETCH(bool, inPlace);
     // A file size limit makes the write fail part of the way through, as a
     // full disk would.
     const QString path = dir->filePath(u"Zibbo.ini"_qs);
     QVERIFY(QFile::copy(fixture("good.ini"), path));
+    if (inPlace) {
+        QVERIFY(QDir(dir->path()).mkdir(u"other"_qs));
+        QVERIFY(link(nameOf(path).constData(), nameOf(dir->filePath(u"other/name"_qs))) == 0);
+    }
     std::vector<ScriptLine> lines(lineCount, ScriptLine{cmdStep, 0});
     Script.assign(lines);
 
@@ -303,25 +457,326 @@ void SavedStateTest::failedWriteKeepsTheOldFile()
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{u"Zibbo.ini"_qs});
 }
 
-void SavedStateTest::unwritableDirectoryKeepsTheOldFile()
+void SavedStateTest::saveKeepsOwnerGroupModeAndOtherNames_data()
 {
-    // The file itself is writable, the directory is not: there is no room
-    // for the new file beside the old one, so nothing is written at all.
-    const QString path = dir->filePath(u"Zibbo.ini"_qs);
-    QVERIFY(QFile::copy(fixture("good.ini"), path));
-    QVERIFY(chmod(QFile::encodeName(path).constData(), 0666) == 0);
-    QVERIFY(chmod(QFile::encodeName(dir->path()).constData(), 0555) == 0);
+    QTest::addColumn<QString>("setUp");
+    QTest::newRow("own file, mode 0640") << u"own file"_qs;
+    // A class folder prepared by the teacher, the file made writable for
+    // the pupils: there is no room for a new file beside it.
+    QTest::newRow("folder not writable, file writable") << u"folder not writable"_qs;
+    // A new file would belong to the pupil who saved last, in that pupil's
+    // own group, and refuse the next pupil.
+    QTest::newRow("shared folder, file of another user") << u"shared folder"_qs;
+    QTest::newRow("file with a second name") << u"second name"_qs;
+    QTest::newRow("file with an access list") << u"access list"_qs;
+    QTest::newRow("link to a file in another folder") << u"link"_qs;
+}
 
+// Saving over a good file gives it the new bytes and nothing else: the same
+// owner, group, mode and access list, the same file behind every name.
+void SavedStateTest::saveKeepsOwnerGroupModeAndOtherNames()
+{
+    QFETCH(QString, setUp);
+    const bool root = geteuid() == 0;
+    const QDir top(dir->path());
+    QVERIFY(chmod(nameOf(top.path()).constData(), 0755) == 0);
+    QVERIFY(top.mkdir(u"work"_qs) && top.mkdir(u"elsewhere"_qs));
+    const QString folder = top.filePath(u"work"_qs);
+    const QString path = top.filePath(u"work/Zibbo.ini"_qs);
+    QString file = path; // the regular file behind the name
+    Saver saver = Saver::Self;
+    auto reopen = qScopeGuard([&] { chmod(nameOf(folder).constData(), 0755); });
+
+    if (setUp == u"link") {
+        file = top.filePath(u"elsewhere/program.ini"_qs);
+        QVERIFY(QFile::link(u"../elsewhere/program.ini"_qs, path));
+    }
+    QVERIFY(QFile::copy(fixture("good.ini"), file));
+    QVERIFY(chmod(nameOf(file).constData(), 0640) == 0);
+    if (setUp == u"folder not writable") {
+        QVERIFY(chmod(nameOf(file).constData(), 0666) == 0);
+        if (root) {
+            QVERIFY(chown(nameOf(file).constData(), NobodyId, NobodyId) == 0);
+            saver = Saver::Nobody;
+        } else {
+            QVERIFY(chmod(nameOf(folder).constData(), 0555) == 0);
+        }
+    } else if (setUp == u"shared folder") {
+        if (!root)
+            QSKIP("only the superuser can give a file to another user");
+        QVERIFY(chown(nameOf(folder).constData(), 0, PupilsId) == 0);
+        QVERIFY(chmod(nameOf(folder).constData(), 0775) == 0);
+        QVERIFY(chown(nameOf(file).constData(), TeacherId, PupilsId) == 0);
+        QVERIFY(chmod(nameOf(file).constData(), 0664) == 0);
+        saver = Saver::NobodyInPupils;
+    } else if (setUp == u"second name") {
+        QVERIFY(link(nameOf(file).constData(), nameOf(top.filePath(u"elsewhere/copy"_qs))) == 0);
+    } else if (setUp == u"access list") {
+        const QByteArray acl = teacherAccessList();
+        if (setxattr(nameOf(file).constData(), "system.posix_acl_access", acl.constData(),
+                     std::size_t(acl.size()), 0) != 0)
+            QSKIP("this file system keeps no access lists");
+    }
+    const struct stat before = statOf(file);
+    const QByteArray aclBefore = accessListOf(file);
+    const QStringList folderBefore = describe(folder);
+
+    SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnLeft, 0}, {cmdJump, 0}, {cmdEnd, 0}});
     const int status = inChild([&] {
-        // The superuser writes anywhere; an ordinary user shows the case.
-        if (geteuid() == 0 && setuid(65534) != 0)
+        if (!become(saver))
             return 2;
         FakeSpeed setting;
-        return SaveState(setting, path) ? 1 : 0;
+        setting.value = 4;
+        return SaveState(setting, path) ? 0 : 1;
     });
-    chmod(QFile::encodeName(dir->path()).constData(), 0700);
     QCOMPARE(status, 0);
-    QCOMPARE(readAll(path), readAll(fixture("good.ini")));
+
+    QCOMPARE(
+        readAll(path).toHex(' '),
+        StateBytes(4, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnLeft, 0}, {cmdJump, 0}, {cmdEnd, 0}})
+            .toHex(' '));
+    const struct stat after = statOf(file);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(accessListOf(file), aclBefore);
+    if (setUp == u"second name" || setUp == u"link")
+        QCOMPARE(after.st_ino, before.st_ino);
+    if (setUp == u"second name")
+        QCOMPARE(readAll(top.filePath(u"elsewhere/copy"_qs)), readAll(path));
+    // The link is still the same link; no file was left beside the saved one.
+    QCOMPARE(describe(folder).size(), folderBefore.size());
+    QCOMPARE(describe(folder).first().section(u' ', 0, 2),
+             folderBefore.first().section(u' ', 0, 2));
+}
+
+void SavedStateTest::nothingButARegularFileIsTouched_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::newRow("FIFO") << u"FIFO"_qs;
+    QTest::newRow("link to a FIFO") << u"link to FIFO"_qs;
+    QTest::newRow("device") << u"device"_qs;
+    QTest::newRow("link to a device") << u"link to device"_qs;
+    QTest::newRow("dangling link") << u"dangling link"_qs;
+    QTest::newRow("folder") << u"folder"_qs;
+}
+
+// A FIFO would block the window for good; a device behind the name must
+// never be replaced or written (as the superuser, the system's own null
+// device would be); a dangling link must not create a file elsewhere.
+// Loading fails at once, saving is refused, and nothing changes anywhere.
+void SavedStateTest::nothingButARegularFileIsTouched()
+{
+    QFETCH(QString, setUp);
+    const QDir top(dir->path());
+    QVERIFY(top.mkdir(u"work"_qs) && top.mkdir(u"elsewhere"_qs));
+    const QString folder = top.filePath(u"work"_qs);
+    const QString elsewhere = top.filePath(u"elsewhere"_qs);
+    const QString path = top.filePath(u"work/Zibbo.ini"_qs);
+    const bool link = setUp.startsWith(u"link") || setUp.startsWith(u"dangling");
+    const QString thing = link ? top.filePath(u"elsewhere/thing"_qs) : path;
+    if (link)
+        QVERIFY(QFile::link(u"../elsewhere/thing"_qs, path));
+    if (setUp.endsWith(u"FIFO")) {
+        QVERIFY(mkfifo(nameOf(thing).constData(), 0666) == 0);
+    } else if (setUp.endsWith(u"device")) {
+        // The null device's numbers, in a folder of the test's own.
+        if (mknod(nameOf(thing).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("only the superuser can make a device node");
+    } else if (setUp == u"folder") {
+        QVERIFY(top.mkdir(u"work/Zibbo.ini"_qs));
+    }
+    const QStringList folderBefore = describe(folder);
+    const QStringList elsewhereBefore = describe(elsewhere);
+
+    const int status = inChild([&] {
+        // A load that blocks ends here, as a failure.
+        alarm(10);
+        FakeSpeed setting;
+        if (LoadState(setting, path) || !ScriptIsEmpty())
+            return 1;
+        return SaveState(setting, path) ? 2 : 0;
+    });
+    QCOMPARE(status, 0);
+    QCOMPARE(describe(folder), folderBefore);
+    QCOMPARE(describe(elsewhere), elsewhereBefore);
+}
+
+void SavedStateTest::failedFileIsKeptBeforeItIsReplaced_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QByteArray>("content"); // of Zibbo.ini, or of what it links to
+    QTest::addColumn<QByteArray>("saved");   // what it holds afterwards
+    QTest::addColumn<QByteArray>("backup");  // Zibbo.ini.bak afterwards; null: none
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<bool>("saves");
+
+    const QByteArray good =
+        StateBytes(3, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    const QByteArray cutShort = good.left(good.size() - 1);
+    const QByteArray text = "Dear diary, today we drew a square.\n";
+    const auto emptyAt = [](int speed) {
+        return StateBytes(speed, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}});
+    };
+    const QByteArray earlier = "an earlier backup";
+
+    QTest::newRow("cut short") << u"plain"_qs << cutShort << emptyAt(3) << cutShort << false
+                               << true;
+    QTest::newRow("text") << u"plain"_qs << text << emptyAt(6) << text << false << true;
+    QTest::newRow("an earlier backup is replaced")
+        << u"earlier backup"_qs << cutShort << emptyAt(3) << cutShort << false << true;
+    QTest::newRow("a good file keeps the earlier backup")
+        << u"earlier backup"_qs << good << good << earlier << true << true;
+    QTest::newRow("empty file") << u"plain"_qs << QByteArray("") << emptyAt(1) << QByteArray()
+                                << false << true;
+    QTest::newRow("no file") << u"no file"_qs << QByteArray() << emptyAt(1) << QByteArray() << false
+                             << true;
+    QTest::newRow("link to a text elsewhere")
+        << u"link"_qs << text << emptyAt(6) << text << false << true;
+    QTest::newRow("file with a second name")
+        << u"second name"_qs << cutShort << emptyAt(3) << cutShort << false << true;
+    // Where the bytes cannot be kept, they are not replaced either.
+    QTest::newRow("backup name taken by a link")
+        << u"backup is a link"_qs << cutShort << cutShort << earlier << false << false;
+    QTest::newRow("folder not writable")
+        << u"folder not writable"_qs << cutShort << cutShort << QByteArray() << false << false;
+}
+
+// A file that exists but did not load may hold a pupil's work: before the
+// save replaces it with the fallback program, its bytes go to Zibbo.ini.bak.
+void SavedStateTest::failedFileIsKeptBeforeItIsReplaced()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, saved);
+    QFETCH(QByteArray, backup);
+    QFETCH(bool, loads);
+    QFETCH(bool, saves);
+    const QDir top(dir->path());
+    QVERIFY(chmod(nameOf(top.path()).constData(), 0755) == 0);
+    QVERIFY(top.mkdir(u"work"_qs) && top.mkdir(u"elsewhere"_qs));
+    const QString folder = top.filePath(u"work"_qs);
+    const QString path = top.filePath(u"work/Zibbo.ini"_qs);
+    const QString backupPath = path + u".bak"_qs;
+    const QString kept = top.filePath(u"elsewhere/kept"_qs);
+    QString file = path;
+    Saver saver = Saver::Self;
+    auto reopen = qScopeGuard([&] { chmod(nameOf(folder).constData(), 0755); });
+
+    if (setUp == u"link") {
+        file = top.filePath(u"elsewhere/diary.txt"_qs);
+        QVERIFY(QFile::link(u"../elsewhere/diary.txt"_qs, path));
+    }
+    if (setUp != u"no file") {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+    }
+    if (setUp == u"earlier backup") {
+        QFile out(backupPath);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("an earlier backup") == 17);
+    } else if (setUp == u"backup is a link") {
+        QFile out(kept);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("an earlier backup") == 17);
+        out.close();
+        QVERIFY(QFile::link(u"../elsewhere/kept"_qs, backupPath));
+    } else if (setUp == u"second name") {
+        QVERIFY(link(nameOf(file).constData(), nameOf(top.filePath(u"elsewhere/copy"_qs))) == 0);
+    } else if (setUp == u"folder not writable") {
+        QVERIFY(chmod(nameOf(file).constData(), 0666) == 0);
+        if (geteuid() == 0) {
+            QVERIFY(chown(nameOf(file).constData(), NobodyId, NobodyId) == 0);
+            saver = Saver::Nobody;
+        } else {
+            QVERIFY(chmod(nameOf(folder).constData(), 0555) == 0);
+        }
+    }
+
+    FakeSpeed setting;
+    QCOMPARE(LoadState(setting, path), loads);
+    const int status = inChild([&] {
+        if (!become(saver))
+            return 2;
+        return SaveState(setting, path) ? 0 : 1;
+    });
+    QCOMPARE(status, saves ? 0 : 1);
+
+    QCOMPARE(readAll(file).toHex(' '), saved.toHex(' '));
+    if (backup.isNull())
+        QVERIFY(!QFileInfo(backupPath).exists() && !QFileInfo(backupPath).isSymLink());
+    else
+        QCOMPARE(readAll(backupPath), backup);
+    if (setUp == u"link")
+        QCOMPARE(QFile::symLinkTarget(path), file);
+    if (setUp == u"backup is a link")
+        QVERIFY(QFileInfo(backupPath).isSymLink());
+    if (setUp == u"second name")
+        QCOMPARE(readAll(top.filePath(u"elsewhere/copy"_qs)), saved);
+    // Nothing but the file and its backup.
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot))
+        QVERIFY2(name == u"Zibbo.ini" || name == u"Zibbo.ini.bak", qPrintable(name));
+}
+
+void SavedStateTest::onlyTheFirstSaveKeepsABackup()
+{
+    const QString path = dir->filePath(u"Zibbo.ini"_qs);
+    const QByteArray cutShort = readAll(fixture("truncated.ini"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(cutShort) == cutShort.size());
+    }
+    FakeSpeed setting;
+    QVERIFY(!LoadState(setting, path));
+    QVERIFY(SaveState(setting, path));
+    InsertCommand(cmdJump, 0);
+    QVERIFY(SaveState(setting, path));
+
+    QCOMPARE(readAll(path + u".bak"_qs), cutShort);
+    NewScript();
+    QVERIFY(LoadState(setting, path));
+    QCOMPARE(Script.size(), 4);
+}
+
+void SavedStateTest::linesUpToTheLimitLoad_data()
+{
+    QTest::addColumn<qint32>("lines");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("1,000,000 lines") << qint32(1000000) << true;
+    QTest::newRow("1,000,001 lines") << qint32(1000001) << false;
+}
+
+// Every line of a file with too many lines is there: the count alone fails
+// it, speed already applied, as a count that the file cannot hold does.
+void SavedStateTest::linesUpToTheLimitLoad()
+{
+    QFETCH(qint32, lines);
+    QFETCH(bool, loaded);
+    const QString path = dir->filePath(u"Zibbo.ini"_qs);
+    {
+        QFile out(path);
+        const QByteArray bytes = claimingFile(lines, lines);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    }
+    FakeSpeed setting;
+    QCOMPARE(LoadState(setting, path), loaded);
+    QCOMPARE(setting.value, 2);
+    QCOMPARE(Script.size(), loaded ? lines : 3);
+    QCOMPARE(views->panel.items.size(), Script.size());
+    QCOMPARE(Script[Script.size() - 1].Code, cmdEnd);
+}
+
+// A file that claims 2^30 - 4 lines (2 GiB) must not be read, nor memory
+// taken for it: the load fails on the count alone. The device holds two
+// million of the lines claimed.
+void SavedStateTest::linesBeyondTheLimitAreNeverRead()
+{
+    ClaimingDevice device((1 << 30) - 4, 2000000);
+    QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    FakeSpeed setting;
+    QVERIFY(!LoadStateFrom(device, setting));
+    QCOMPARE(device.served, 8);
+    QCOMPARE(setting.value, 2);
+    QVERIFY(ScriptIsEmpty());
 }
 
 void SavedStateTest::bareNameUsesTheCurrentDirectory()

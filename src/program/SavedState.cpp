@@ -1,10 +1,12 @@
 #include "program/SavedState.h"
 
+#include "platform/SafeFile.h"
 #include "program/Script.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -28,7 +30,9 @@ bool readInt32(QIODevice& file, qint32& value)
 
 bool readLines(QIODevice& file, qint32 count, std::vector<ScriptLine>& lines)
 {
-    if (count < 0)
+    // A count beyond the limit fails before a line is read, so that no file
+    // can make the load take more memory or time than the longest program.
+    if (count < 0 || count > MaxStateLines)
         return false;
     for (qint64 remaining = count; remaining > 0;) {
         const qint64 chunk = std::min(remaining, ChunkLines);
@@ -58,6 +62,10 @@ bool loadFrom(QIODevice& file, SpeedSetting& speed)
     return true;
 }
 
+// Files that exist but did not load, by absolute path: their bytes are kept
+// aside before the first save replaces them.
+QSet<QString> failedFiles;
+
 } // namespace
 
 bool LoadStateFrom(QIODevice& device, SpeedSetting& speed)
@@ -72,12 +80,19 @@ bool LoadStateFrom(QIODevice& device, SpeedSetting& speed)
 
 bool LoadState(SpeedSetting& speed, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    failedFiles.remove(absolute);
+    // Never opened unless it is a regular file: a FIFO would block the
+    // window, a device must never be read.
+    QFile file;
+    bool loaded = false;
+    if (OpenRegularFile(file, path))
+        loaded = LoadStateFrom(file, speed);
+    else
         NewScript();
-        return false;
-    }
-    return LoadStateFrom(file, speed);
+    if (!loaded && IsRegularFile(path))
+        failedFiles.insert(absolute);
+    return loaded;
 }
 
 bool SaveStateTo(QIODevice& device, const SpeedSetting& speed)
@@ -88,36 +103,24 @@ bool SaveStateTo(QIODevice& device, const SpeedSetting& speed)
     const auto lines = Script.lines();
     const qint64 lineBytes = qint64(lines.size()) * qint64(sizeof(ScriptLine));
     // A short write (file size limit, quota) is not flagged as an error by
-    // the device, so the counts are checked before the file may replace the
-    // old one.
+    // the device, so the counts are checked.
     return device.write(header, sizeof header) == qint64(sizeof header) &&
            device.write(reinterpret_cast<const char*>(lines.data()), lineBytes) == lineBytes;
 }
 
 bool SaveState(const SpeedSetting& speed, const QString& path)
 {
-    // A teacher may protect a prepared program by making the file read-only.
-    // Mode bits count even for the superuser, who could otherwise replace it.
-    const QFileInfo existing(path);
-    if (existing.exists() &&
-        (!existing.isWritable() ||
-         !(existing.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))))
+    QBuffer state;
+    if (!state.open(QIODevice::WriteOnly) || !SaveStateTo(state, speed))
         return false;
-
-    // Written beside the old file and renamed over it on success, so a full
-    // disk or a failed write never leaves a damaged file behind. Without
-    // direct-write fallback it fails in a directory it cannot write to.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // A file that did not load may still hold a pupil's work (cut short,
+    // or written while the program started): a teacher can take it back from
+    // the backup.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString backup =
+        failedFiles.contains(absolute) ? path + QStringLiteral(".bak") : QString();
+    if (!WriteFileSafely(path, state.data(), backup))
         return false;
-
-    // A short file stays in the device's buffer until it is flushed, and a
-    // flush that fails while committing (full disk, size limit) does not
-    // stop the commit from putting the cut-off file in place of the old one.
-    // So the buffer is written out first, and any failure keeps the old file.
-    if (!SaveStateTo(file, speed) || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    failedFiles.remove(absolute);
+    return true;
 }

@@ -15,15 +15,21 @@ public:
 // The state file lies in the current directory: each class folder keeps its own.
 inline const QString StateFileName = QStringLiteral("Zibbo.ini");
 
+// The longest program a file may hold: a file claiming more lines fails to
+// load, so that no file can take more memory or time than this.
+inline constexpr qint32 MaxStateLines = 1000000;
+
 // Layout, little-endian: speed (int32), n (int32), then n lines of two bytes
 // (Code, Count). Nothing is ever reported to the pupil; the results are for
 // tests.
 //
 // Loads the speed and the Script; on any failure the Script falls back to
-// the empty program, and a speed already read stays in force.
+// the empty program, and a speed already read stays in force. Only a regular
+// file, or a link to one, is ever opened.
 bool LoadState(SpeedSetting& speed, const QString& path = StateFileName);
-// Writes the speed and the Script. The old file stays whole if anything
-// fails, and a read-only file is left alone.
+// Writes the speed and the Script, never through anything but a regular file
+// (see WriteFileSafely). A read-only file is left alone. The first save over
+// a file that exists but failed to load keeps its bytes in `path`.bak first.
 bool SaveState(const SpeedSetting& speed, const QString& path = StateFileName);
 
 // The same layout on a device that is already open, for tests and fuzzing:

@@ -36,7 +36,7 @@ ExpectedLoad expectedLoad(const std::uint8_t* data, std::size_t size)
     if (size < 8)
         return e;
     const qint32 n = qFromLittleEndian<qint32>(data + 4);
-    if (n < 0 || size - 8 < 2 * static_cast<std::size_t>(n))
+    if (n < 0 || n > MaxStateLines || size - 8 < 2 * static_cast<std::size_t>(n))
         return e;
     e.loaded = true;
     e.lines.clear();
