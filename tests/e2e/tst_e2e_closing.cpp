@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #ifndef ZIBBO_PROGRAM
@@ -136,6 +138,44 @@ constexpr QFile::Permissions OpenFolder =
     ReadWrite | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
 constexpr QFile::Permissions ClosedFolder = OpenFolder & ~QFile::Permissions(QFile::WriteOwner);
 
+// The pupils of a class folder shared by a group, and its teacher: ids that
+// need not exist. Nobody saves there as a pupil.
+constexpr uid_t NobodyId = 65534;
+constexpr uid_t TeacherId = 12345;
+constexpr gid_t PupilsId = 12346;
+
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+        st.st_ino = 0;
+    return st;
+}
+
+// Owner, group and mode, for comparing a file before and after.
+QString ownership(const QString& path)
+{
+    const struct stat st = statOf(path);
+    return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode, 0, 8);
+}
+
+// What a folder holds: each name with its kind, and where a link points.
+QStringList described(const QString& folder)
+{
+    QStringList result;
+    for (const QString& name : entriesOf(folder)) {
+        const QString path = QDir(folder).filePath(name);
+        const struct stat st = statOf(path);
+        const QString kind =
+            S_ISLNK(st.st_mode)    ? QStringLiteral("link to ") + QFile::symLinkTarget(path)
+            : S_ISFIFO(st.st_mode) ? QStringLiteral("FIFO")
+            : S_ISCHR(st.st_mode)  ? QStringLiteral("device %1").arg(st.st_rdev)
+                                   : QStringLiteral("file of %1 bytes").arg(st.st_size);
+        result << name + QStringLiteral(": ") + kind;
+    }
+    return result;
+}
+
 } // namespace
 
 class ClosingTest : public QObject {
@@ -147,6 +187,8 @@ private slots:
     void closingAtAnyMoment();
     void savingUnderFaults_data();
     void savingUnderFaults();
+    void stateFileNotPlain_data();
+    void stateFileNotPlain();
 
 private:
     // Starts the program and waits until it shows its field; false with
@@ -159,6 +201,11 @@ private:
     // The full-disk case: the wrapper that runs the program in a full file
     // system of its own, or empty when this machine cannot make one.
     QStringList fullDiskWrapper(const QString& folder, const QString& results, QString* why);
+    // For a superuser running the tests: the wrapper that runs the program as
+    // nobody (in the pupils' group when `pupil`), from a copy under `top`
+    // that nobody can reach, with the environment it needs there.
+    QStringList asNobody(const QDir& top, bool pupil, QString* program,
+                         QProcessEnvironment* environment);
 
     XSession m_x;
     const QString m_program = QStringLiteral(ZIBBO_PROGRAM);
@@ -342,6 +389,7 @@ void ClosingTest::savingUnderFaults_data()
     QTest::newRow("read-only file") << "read-only file";
     QTest::newRow("folder not writable") << "folder not writable";
     QTest::newRow("folder not writable, no file") << "folder not writable, no file";
+    QTest::newRow("shared folder") << "shared folder";
     QTest::newRow("full disk") << "full disk";
     QTest::newRow("file size limit") << "file size limit";
 }
@@ -378,30 +426,25 @@ void ClosingTest::savingUnderFaults()
             QVERIFY(setMode(folder, ClosedFolder));
             closedFolder = true;
         } else {
-            // The superuser writes anywhere: the program runs as nobody, from a
-            // copy that nobody can reach, and owns the file but not the folder.
-            QVERIFY(topDir.mkpath(QStringLiteral("bin")));
-            program = topDir.filePath(QStringLiteral("bin/zibbo"));
-            QVERIFY(QFile::copy(m_program, program));
-            QVERIFY(setMode(program, OpenFolder));
+            // The superuser writes anywhere: the program runs as nobody and
+            // owns the file but not the folder.
             if (withFile)
-                QVERIFY(chown(qPrintable(stateFile), 65534, 65534) == 0);
-            environment = m_x.environment();
-            // The leak checker of a sanitized build must read its list too.
-            QString lsan = environment.value(QStringLiteral("LSAN_OPTIONS"));
-            static const QRegularExpression list(QStringLiteral("suppressions=([^:]+)"));
-            const QRegularExpressionMatch m = list.match(lsan);
-            if (m.hasMatch()) {
-                const QString copy = topDir.filePath(QStringLiteral("bin/lsan.supp"));
-                QVERIFY(QFile::copy(m.captured(1), copy));
-                QVERIFY(setMode(copy, ReadOnly));
-                lsan.replace(m.capturedStart(1), m.capturedLength(1), copy);
-                environment.insert(QStringLiteral("LSAN_OPTIONS"), lsan);
-            }
-            wrapper =
-                QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
-                            QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+                QVERIFY(chown(qPrintable(stateFile), NobodyId, NobodyId) == 0);
+            wrapper = asNobody(topDir, false, &program, &environment);
+            QVERIFY(!wrapper.isEmpty());
         }
+    } else if (fault == QLatin1String("shared folder")) {
+        // A class folder of the pupils' group, the program the teacher left
+        // there: a pupil's save must leave it the teacher's, open to the
+        // group, or the next pupil could not save.
+        if (geteuid() != 0)
+            QSKIP("only the superuser can give a file to another user");
+        QVERIFY(chown(qPrintable(folder), 0, PupilsId) == 0);
+        QVERIFY(chmod(qPrintable(folder), 0775) == 0);
+        QVERIFY(chown(qPrintable(stateFile), TeacherId, PupilsId) == 0);
+        QVERIFY(chmod(qPrintable(stateFile), 0664) == 0);
+        wrapper = asNobody(topDir, true, &program, &environment);
+        QVERIFY(!wrapper.isEmpty());
     } else if (fault == QLatin1String("full disk")) {
         results = topDir.filePath(QStringLiteral("results"));
         QVERIFY(topDir.mkpath(QStringLiteral("results/after")));
@@ -417,6 +460,7 @@ void ClosingTest::savingUnderFaults()
         wrapper = QStringList{QStringLiteral("prlimit"), QStringLiteral("--fsize=10")};
     }
 
+    const QString ownershipBefore = ownership(stateFile);
     ProgramRun run(m_x, program, folder);
     QString error;
     QVERIFY2(startAndSettle(run, &error, wrapper, environment), qPrintable(error));
@@ -441,9 +485,127 @@ void ClosingTest::savingUnderFaults()
         QCOMPARE(entriesOf(results), QStringList());
         return;
     }
-    const QByteArray expected = fault == QLatin1String("none") ? SquareFileRecorded : SquareFile;
+    // Where the file can be written, the session's program is in it, and the
+    // file is as it was in every other way.
+    const bool refused = fault == QLatin1String("read-only file") ||
+                         fault == QLatin1String("full disk") ||
+                         fault == QLatin1String("file size limit");
+    const QByteArray expected = refused ? SquareFile : SquareFileRecorded;
     QCOMPARE(readFile(QDir(results).filePath(QStringLiteral("Zibbo.ini"))).toHex(' '),
              expected.toHex(' '));
+    if (fault != QLatin1String("full disk"))
+        QCOMPARE(ownership(stateFile), ownershipBefore);
+}
+
+QStringList ClosingTest::asNobody(const QDir& top, bool pupil, QString* program,
+                                  QProcessEnvironment* environment)
+{
+    if (!top.mkpath(QStringLiteral("bin")))
+        return {};
+    *program = top.filePath(QStringLiteral("bin/zibbo"));
+    if (!QFile::copy(m_program, *program) || !setMode(*program, OpenFolder))
+        return {};
+    *environment = m_x.environment();
+    // The leak checker of a sanitized build must read its list too.
+    QString lsan = environment->value(QStringLiteral("LSAN_OPTIONS"));
+    static const QRegularExpression list(QStringLiteral("suppressions=([^:]+)"));
+    const QRegularExpressionMatch m = list.match(lsan);
+    if (m.hasMatch()) {
+        const QString copy = top.filePath(QStringLiteral("bin/lsan.supp"));
+        if (!QFile::copy(m.captured(1), copy) || !setMode(copy, ReadOnly))
+            return {};
+        lsan.replace(m.capturedStart(1), m.capturedLength(1), copy);
+        environment->insert(QStringLiteral("LSAN_OPTIONS"), lsan);
+    }
+    return {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(NobodyId),
+            QStringLiteral("--regid=%1").arg(NobodyId),
+            pupil ? QStringLiteral("--groups=%1").arg(PupilsId) : QStringLiteral("--clear-groups")};
+}
+
+void ClosingTest::stateFileNotPlain_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QByteArray>("saved");  // in what Zibbo.ini names; null: nothing to read
+    // What the file held, kept in Zibbo.ini.bak afterwards; null: none.
+    QTest::addColumn<QByteArray>("backup");
+    const QByteArray text = "Dear diary, today we drew a square.\n";
+    // The empty program with the turn recorded, at the speed the file gave.
+    const auto turnAt = [](int speed) {
+        return withSpeed(QByteArray::fromHex("01000000 04000000 0700 0800 0300 0900"), speed);
+    };
+    QTest::newRow("FIFO") << "FIFO" << QByteArray() << QByteArray();
+    QTest::newRow("link to a device") << "link to a device" << QByteArray() << QByteArray();
+    QTest::newRow("dangling link") << "dangling link" << QByteArray() << QByteArray();
+    // A text is no program: the program starts empty, and saves into the
+    // text's own file, whose bytes stay beside the link.
+    QTest::newRow("link to a text in another folder") << "link to a text" << turnAt(6) << text;
+    QTest::newRow("a file one byte short")
+        << "one byte short" << turnAt(1) << SquareFile.left(SquareFile.size() - 1);
+}
+
+// Zibbo.ini that is not a program in a plain file: the program must start,
+// take input, end on Esc and leave nothing behind that it should not have
+// touched. The device is the null device's numbers in a node of the test's
+// own, so that a fault can damage nothing else.
+void ClosingTest::stateFileNotPlain()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QByteArray, saved);
+    QFETCH(QByteArray, backup);
+
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QDir topDir(top.path());
+    QVERIFY(topDir.mkpath(QStringLiteral("work")) && topDir.mkpath(QStringLiteral("elsewhere")));
+    const QString folder = topDir.filePath(QStringLiteral("work"));
+    const QString elsewhere = topDir.filePath(QStringLiteral("elsewhere"));
+    const QString stateFile = QDir(folder).filePath(QStringLiteral("Zibbo.ini"));
+    const QString target = QDir(elsewhere).filePath(QStringLiteral("thing"));
+    const QByteArray stateName = QFile::encodeName(stateFile);
+    const QByteArray targetName = QFile::encodeName(target);
+
+    QString file = stateFile; // where the saved program is to be read
+    if (setUp == QLatin1String("FIFO")) {
+        QVERIFY(mkfifo(stateName.constData(), 0666) == 0);
+    } else if (setUp == QLatin1String("one byte short")) {
+        QVERIFY(writeFile(stateFile, backup));
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("../elsewhere/thing"), stateFile));
+        if (setUp == QLatin1String("link to a device")) {
+            if (mknod(targetName.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("only the superuser can make a device node");
+        } else if (setUp == QLatin1String("link to a text")) {
+            file = target;
+            QVERIFY(writeFile(target, backup));
+        }
+    }
+    const QStringList folderBefore = described(folder);
+    const QStringList elsewhereBefore = described(elsewhere);
+
+    ProgramRun run(m_x, m_program, folder);
+    QString error;
+    QVERIFY2(startAndSettle(run, &error), qPrintable(error));
+    QVERIFY2(recordATurn(run, &error), qPrintable(error));
+    QVERIFY(m_x.key(QStringLiteral("Escape")));
+    QCOMPARE(run.exitCode(CloseTimeoutMs), 0);
+
+    if (!saved.isNull())
+        QCOMPARE(readFile(file).toHex(' '), saved.toHex(' '));
+    const QString backupFile = stateFile + QStringLiteral(".bak");
+    if (backup.isNull()) {
+        // Nothing was written anywhere: every name is what it was.
+        QCOMPARE(described(folder), folderBefore);
+        QCOMPARE(described(elsewhere), elsewhereBefore);
+    } else {
+        QCOMPARE(readFile(backupFile), backup);
+        QCOMPARE(entriesOf(folder),
+                 (QStringList{QStringLiteral("Zibbo.ini"), QStringLiteral("Zibbo.ini.bak")}));
+        // A link is still the same link, to the file it named.
+        if (file == target) {
+            QCOMPARE(described(folder).first(), folderBefore.first());
+            QCOMPARE(entriesOf(elsewhere), QStringList{QStringLiteral("thing")});
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(ClosingTest)
