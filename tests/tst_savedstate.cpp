@@ -59,6 +59,16 @@ template <typename Body> int inChild(Body body)
     return WEXITSTATUS(status);
 }
 
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// What Zibbo.ini.bak holds before a test that keeps a new one.
+const QByteArray EarlierBackup = "an earlier backup";
+
 QByteArray nameOf(const QString& path)
 {
     return QFile::encodeName(path);
@@ -519,9 +529,10 @@ void SavedStateTest::saveKeepsOwnerGroupModeAndOtherNames()
     }
     const struct stat before = statOf(file);
     const QByteArray aclBefore = accessListOf(file);
-    const QStringList folderBefore = describe(folder);
 
-    SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnLeft, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    const std::initializer_list<ScriptLine> program{
+        {cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnLeft, 0}, {cmdJump, 0}, {cmdEnd, 0}};
+    SetScript(program);
     const int status = inChild([&] {
         if (!become(saver))
             return 2;
@@ -531,10 +542,7 @@ void SavedStateTest::saveKeepsOwnerGroupModeAndOtherNames()
     });
     QCOMPARE(status, 0);
 
-    QCOMPARE(
-        readAll(path).toHex(' '),
-        StateBytes(4, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnLeft, 0}, {cmdJump, 0}, {cmdEnd, 0}})
-            .toHex(' '));
+    QCOMPARE(readAll(path).toHex(' '), StateBytes(4, program).toHex(' '));
     const struct stat after = statOf(file);
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(after.st_gid, before.st_gid);
@@ -544,10 +552,11 @@ void SavedStateTest::saveKeepsOwnerGroupModeAndOtherNames()
         QCOMPARE(after.st_ino, before.st_ino);
     if (setUp == u"second name")
         QCOMPARE(readAll(top.filePath(u"elsewhere/copy"_qs)), readAll(path));
-    // The link is still the same link; no file was left beside the saved one.
-    QCOMPARE(describe(folder).size(), folderBefore.size());
-    QCOMPARE(describe(folder).first().section(u' ', 0, 2),
-             folderBefore.first().section(u' ', 0, 2));
+    // The link is still a link; no file was left beside the saved one.
+    QCOMPARE(QFileInfo(path).isSymLink(), setUp == u"link");
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                    QDir::NoDotAndDotDot),
+             QStringList{u"Zibbo.ini"_qs});
 }
 
 void SavedStateTest::nothingButARegularFileIsTouched_data()
@@ -618,15 +627,13 @@ void SavedStateTest::failedFileIsKeptBeforeItIsReplaced_data()
     const auto emptyAt = [](int speed) {
         return StateBytes(speed, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}});
     };
-    const QByteArray earlier = "an earlier backup";
-
     QTest::newRow("cut short") << u"plain"_qs << cutShort << emptyAt(3) << cutShort << false
                                << true;
     QTest::newRow("text") << u"plain"_qs << text << emptyAt(6) << text << false << true;
     QTest::newRow("an earlier backup is replaced")
         << u"earlier backup"_qs << cutShort << emptyAt(3) << cutShort << false << true;
     QTest::newRow("a good file keeps the earlier backup")
-        << u"earlier backup"_qs << good << good << earlier << true << true;
+        << u"earlier backup"_qs << good << good << EarlierBackup << true << true;
     QTest::newRow("empty file") << u"plain"_qs << QByteArray("") << emptyAt(1) << QByteArray()
                                 << false << true;
     QTest::newRow("no file") << u"no file"_qs << QByteArray() << emptyAt(1) << QByteArray() << false
@@ -637,7 +644,7 @@ void SavedStateTest::failedFileIsKeptBeforeItIsReplaced_data()
         << u"second name"_qs << cutShort << emptyAt(3) << cutShort << false << true;
     // Where the bytes cannot be kept, they are not replaced either.
     QTest::newRow("backup name taken by a link")
-        << u"backup is a link"_qs << cutShort << cutShort << earlier << false << false;
+        << u"backup is a link"_qs << cutShort << cutShort << EarlierBackup << false << false;
     QTest::newRow("folder not writable")
         << u"folder not writable"_qs << cutShort << cutShort << QByteArray() << false << false;
 }
@@ -667,17 +674,12 @@ void SavedStateTest::failedFileIsKeptBeforeItIsReplaced()
         file = top.filePath(u"elsewhere/diary.txt"_qs);
         QVERIFY(QFile::link(u"../elsewhere/diary.txt"_qs, path));
     }
-    if (setUp != u"no file") {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
-    }
+    if (setUp != u"no file")
+        QVERIFY(writeBytes(file, content));
     if (setUp == u"earlier backup") {
-        QFile out(backupPath);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("an earlier backup") == 17);
+        QVERIFY(writeBytes(backupPath, EarlierBackup));
     } else if (setUp == u"backup is a link") {
-        QFile out(kept);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("an earlier backup") == 17);
-        out.close();
+        QVERIFY(writeBytes(kept, EarlierBackup));
         QVERIFY(QFile::link(u"../elsewhere/kept"_qs, backupPath));
     } else if (setUp == u"second name") {
         QVERIFY(link(nameOf(file).constData(), nameOf(top.filePath(u"elsewhere/copy"_qs))) == 0);
@@ -721,10 +723,7 @@ void SavedStateTest::onlyTheFirstSaveKeepsABackup()
 {
     const QString path = dir->filePath(u"Zibbo.ini"_qs);
     const QByteArray cutShort = readAll(fixture("truncated.ini"));
-    {
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(cutShort) == cutShort.size());
-    }
+    QVERIFY(writeBytes(path, cutShort));
     FakeSpeed setting;
     QVERIFY(!LoadState(setting, path));
     QVERIFY(SaveState(setting, path));
@@ -752,11 +751,7 @@ void SavedStateTest::linesUpToTheLimitLoad()
     QFETCH(qint32, lines);
     QFETCH(bool, loaded);
     const QString path = dir->filePath(u"Zibbo.ini"_qs);
-    {
-        QFile out(path);
-        const QByteArray bytes = claimingFile(lines, lines);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-    }
+    QVERIFY(writeBytes(path, claimingFile(lines, lines)));
     FakeSpeed setting;
     QCOMPARE(LoadState(setting, path), loaded);
     QCOMPARE(setting.value, 2);
