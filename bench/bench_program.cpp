@@ -179,18 +179,19 @@ int main(int argc, char** argv)
         return 1;
     NewScript();
     const char* outcome = "loaded";
-    QElapsedTimer claimTimer;
-    claimTimer.start();
+    double claimMs = 0;
     const double claimPeak = peakGrowthMiB([&] {
+        QElapsedTimer timer;
+        timer.start();
         try {
             if (!LoadState(speed, path))
                 outcome = "falls back to the empty program";
         } catch (const std::bad_alloc&) {
             outcome = "out of memory";
         }
+        claimMs = double(timer.nsecsElapsed()) / 1e6;
     });
-    std::printf("load_claiming_%d_lines: %.3f ms, %s\n", claimed,
-                double(claimTimer.nsecsElapsed()) / 1e6, outcome);
+    std::printf("load_claiming_%d_lines: %.3f ms, %s\n", claimed, claimMs, outcome);
     std::printf("load_claiming_%d_lines_peak: %.1f MiB\n", claimed, claimPeak);
     return loaded100k && loaded1m ? 0 : 1;
 }
