@@ -223,8 +223,8 @@ bool writeInPlace(const QByteArray& name, const struct stat& st, const QByteArra
         return false;
     // Room for the longer content is taken before the old is touched, so a
     // full disk or a file size limit leaves the old file whole. A shorter
-    // content is cut only once it is written; until then the file holds the
-    // new lines followed by old bytes, which a load ignores.
+    // content is cut to length only once it is written in full (a saved
+    // state followed by old bytes still loads).
     struct stat now {};
     if (::fstat(fd.get(), &now) != 0)
         return false;
