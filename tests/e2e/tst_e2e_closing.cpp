@@ -621,18 +621,23 @@ void ClosingTest::sessionManagerRequests()
             manager.kill();
     });
     QVERIFY2(manager.waitForStarted(5000), "the session manager does not start");
+    // What the manager has said so far; nothing arrives unless asked for.
     QByteArray told;
+    const auto listen = [&] {
+        manager.waitForReadyRead(20);
+        told += manager.readAllStandardOutput();
+    };
     const auto heard = [&](const QByteArray& line) {
         return WaitUntil(
             [&] {
-                told += manager.readAllStandardOutput();
+                listen();
                 return told.split('\n').contains(line);
             },
             ActionTimeoutMs);
     };
     QVERIFY2(WaitUntil(
                  [&] {
-                     told += manager.readAllStandardOutput();
+                     listen();
                      return told.contains('\n');
                  },
                  5000),
