@@ -182,8 +182,7 @@ void SessionTest::refreshKeepsTheLockFresh()
     const QString lockPath = QDir(folder.path()).filePath(FolderLockFileName);
     QVERIFY(setAge(lockPath, 3600));
     lock.refresh();
-    const qint64 age =
-        QFileInfo(lockPath).lastModified().secsTo(QDateTime::currentDateTime());
+    const qint64 age = QFileInfo(lockPath).lastModified().secsTo(QDateTime::currentDateTime());
     QVERIFY2(age < 60, qPrintable(QString::number(age)));
 }
 

@@ -23,7 +23,7 @@ FolderLock::Outcome FolderLock::acquire()
         return Outcome::Held;
     }
     return m_lock.error() == QLockFile::LockFailedError ? Outcome::HeldElsewhere
-                                                         : Outcome::Unavailable;
+                                                        : Outcome::Unavailable;
 }
 
 bool FolderLock::signalHolder() const

@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include <chrono>
-
 #include <csignal>
 
 // The lock file beside Zibbo.ini while a copy of the program works in its

@@ -13,14 +13,12 @@
 
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
-
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // Not in the public headers, but exported, and what desktop session
@@ -117,8 +115,8 @@ Status newClient(SmsConn, SmPointer, unsigned long* mask, SmsCallbacks* callback
     callbacks->get_properties.callback = getProperties;
     *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask |
             SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask |
-            SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask |
-            SmsSetPropertiesProcMask | SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
+            SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask |
+            SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
     return 1;
 }
 
@@ -151,9 +149,10 @@ int main()
     }
     for (int i = 0; i < listenCount; ++i)
         IceSetHostBasedAuthProc(listens[i], acceptAnyHost);
-    char* ids = IceComposeNetworkIdList(listenCount, listens);
-    say(ids);
-    std::free(ids);
+    char* composed = IceComposeNetworkIdList(listenCount, listens);
+    const std::string ids = composed;
+    std::free(composed);
+    say(ids.c_str());
 
     std::string input;
     for (;;) {
@@ -187,7 +186,8 @@ int main()
         for (size_t i = 0; i < watched.size(); ++i) {
             if (!fds[1 + listenCount + i].revents)
                 continue;
-            const IceProcessMessagesStatus status = IceProcessMessages(watched[i], nullptr, nullptr);
+            const IceProcessMessagesStatus status =
+                IceProcessMessages(watched[i], nullptr, nullptr);
             if (status == IceProcessMessagesSuccess)
                 continue;
             std::erase(connections, watched[i]);
@@ -199,5 +199,18 @@ int main()
         }
     }
     IceFreeListenObjs(listenCount, listens);
+    // The listening sockets stay in the file system unless removed:
+    // "unix/host:/tmp/.ICE-unix/<pid>"; abstract ones ("...:@...") leave
+    // nothing behind.
+    for (size_t start = 0; start < ids.size();) {
+        size_t end = ids.find(',', start);
+        if (end == std::string::npos)
+            end = ids.size();
+        const std::string id = ids.substr(start, end - start);
+        const size_t colon = id.find(':');
+        if (colon != std::string::npos && colon + 1 < id.size() && id[colon + 1] == '/')
+            unlink(id.c_str() + colon + 1);
+        start = end + 1;
+    }
     return 0;
 }

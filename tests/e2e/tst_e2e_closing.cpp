@@ -526,9 +526,9 @@ void ClosingTest::secondCopyInTheSameFolder()
         m_x.waitForWindowOfClass(QStringLiteral("zibbo-e2e-other"), WindowTimeoutMs);
     QVERIFY2(!another.isEmpty(), "xmessage shows no window (package x11-utils)");
     QVERIFY(m_x.activate(another));
-    QVERIFY2(WaitUntil([&] { return m_x.isHidden(zibbo) && !m_x.isViewable(zibbo); },
-                       ActionTimeoutMs),
-             "the first copy stays on the screen");
+    QVERIFY2(
+        WaitUntil([&] { return m_x.isHidden(zibbo) && !m_x.isViewable(zibbo); }, ActionTimeoutMs),
+        "the first copy stays on the screen");
 
     const QStringList entries = entriesOf(folder.path());
     QCOMPARE(entries, (QStringList{QStringLiteral("Zibbo.ini"), QStringLiteral("Zibbo.ini.lock")}));
