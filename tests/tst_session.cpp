@@ -2,10 +2,13 @@
 // copy out, and the signals that end the program or bring it forward. The
 // end-to-end tests do the same to the built program with real processes.
 
+#include "fakes/FakeDisplayModes.h"
+#include "fakes/TestHttpServer.h"
 #include "platform/Wait.h"
 #include "startup/FolderLock.h"
 #include "startup/ProcessSignals.h"
 #include "startup/ProgramSession.h"
+#include "startup/UpdatePing.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -16,6 +19,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -72,7 +76,7 @@ class SessionTest : public QObject {
 
 private slots:
     void init() { ClearTerminateRequest(); }
-    void cleanup() { ClearTerminateRequest(); }
+    void cleanup();
 
     void lockFileLeftInTheFolder_data();
     void lockFileLeftInTheFolder();
@@ -87,7 +91,18 @@ private slots:
     void endingSignalClosesTheWindowOnce();
     void endingSignalBeforeTheWindowEndsTheProgram();
     void bringForwardRaisesTheWindow();
+    void endingSignalDuringTheUpdateFetch();
 };
+
+void SessionTest::cleanup()
+{
+    ClearTerminateRequest();
+    // Ending the program without a window ends every event loop, and those
+    // started later return at once, until the application's own loop has
+    // run again.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
 
 void SessionTest::lockFileLeftInTheFolder_data()
 {
@@ -271,6 +286,37 @@ void SessionTest::bringForwardRaisesTheWindow()
     QTRY_VERIFY(!window.isMinimized());
     QVERIFY(!TerminateRequested());
     QVERIFY(window.isVisible());
+}
+
+void SessionTest::endingSignalDuringTheUpdateFetch()
+{
+    // The server sends the headers and the start of the page, then nothing.
+    TestHttpServer server;
+    QVERIFY(server.Listen());
+    server.answers["/webupdate/update.php"] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<html>"}, 0, true};
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString copy = QDir(folder.path()).filePath(UpdateFileName);
+    {
+        QFile earlier(copy);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier copy");
+    }
+    MessageBoxCapture boxes;
+    ProgramSession session;
+
+    QTimer::singleShot(300, [] { ::raise(SIGTERM); });
+    PingUpdateServer({server.Host(), folder.path(), 20000});
+
+    QVERIFY(TerminateRequested());
+    QVERIFY2(boxes.boxes.isEmpty(), "a message box at the end");
+    QCOMPARE(server.requestLines.size(), 1);
+    QFile after(copy);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("earlier copy")); // no cut-off page in its place
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{UpdateFileName});
 }
 
 QTEST_MAIN(SessionTest)

@@ -21,6 +21,14 @@ bool ignoredSinceStart(int signalNumber)
 
 } // namespace
 
+void EndProgramWithoutWindow()
+{
+    RequestTerminate();
+    // quit() acts only on the application's own loop, which has not started;
+    // exit() ends the fetch's loop too.
+    QCoreApplication::exit(0);
+}
+
 ProgramSession::ProgramSession(QObject* parent) : QObject(parent)
 {
     for (int signalNumber : EndingSignals)
@@ -53,5 +61,5 @@ void ProgramSession::signalReceived(int signalNumber)
     if (m_window)
         m_window->close();
     else
-        RequestTerminate();
+        EndProgramWithoutWindow();
 }
