@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -75,6 +76,7 @@ class SessionTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init() { ClearTerminateRequest(); }
     void cleanup();
 
@@ -87,12 +89,21 @@ private slots:
 
     void signalsArriveInTheEventLoop_data();
     void signalsArriveInTheEventLoop();
+    void signalIgnoredByTheStarterStaysIgnored();
     void endingSignalClosesTheWindowOnce_data();
     void endingSignalClosesTheWindowOnce();
     void endingSignalBeforeTheWindowEndsTheProgram();
     void bringForwardRaisesTheWindow();
     void endingSignalDuringTheUpdateFetch();
 };
+
+void SessionTest::initTestCase()
+{
+    // Started under nohup or as a background job, this test would find some
+    // of them ignored, and the program rightly leaves those alone.
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
+        std::signal(signalNumber, SIG_DFL);
+}
 
 void SessionTest::cleanup()
 {
@@ -234,6 +245,18 @@ void SessionTest::signalsArriveInTheEventLoop()
     QTRY_COMPARE(spy.size(), 2);
     QCOMPARE(spy.at(0).at(0).toInt(), signalNumber);
     QCOMPARE(spy.at(1).at(0).toInt(), signalNumber);
+}
+
+void SessionTest::signalIgnoredByTheStarterStaysIgnored()
+{
+    std::signal(SIGHUP, SIG_IGN);
+    const auto restore = qScopeGuard([] { std::signal(SIGHUP, SIG_DFL); });
+    ProcessSignals relay;
+    QSignalSpy spy(&relay, &ProcessSignals::received);
+    QVERIFY(!relay.watch(SIGHUP));
+    QCOMPARE(::raise(SIGHUP), 0);
+    QTest::qWait(100);
+    QVERIFY(spy.isEmpty());
 }
 
 void SessionTest::endingSignalClosesTheWindowOnce_data()

@@ -1,10 +1,10 @@
 #include "startup/FolderLock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSysInfo>
 
 #include <csignal>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 

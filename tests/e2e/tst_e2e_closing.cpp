@@ -483,6 +483,10 @@ void ClosingTest::endingSignals()
     QFETCH(int, signalNumber);
     QFETCH(QString, steps);
 
+    // The program inherits what its starter ignores, and leaves that alone;
+    // a desktop session starts it with these signals at their defaults.
+    std::signal(signalNumber, SIG_DFL);
+
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini"));
