@@ -156,6 +156,7 @@ private slots:
     void endingSignals();
     void secondCopyInTheSameFolder();
     void lockOfAKilledCopyIsTakenOver();
+    void copiesInTwoFoldersRunSideBySide();
     void sessionManagerRequests_data();
     void sessionManagerRequests();
 
@@ -598,6 +599,35 @@ void ClosingTest::lockOfAKilledCopyIsTakenOver()
     QCOMPARE(next.exitCode(CloseTimeoutMs), 0);
     QCOMPARE(readFile(stateFile).toHex(' '), SquareFileRecorded.toHex(' '));
     QCOMPARE(entriesOf(folder.path()), QStringList{QStringLiteral("Zibbo.ini")});
+}
+
+void ClosingTest::copiesInTwoFoldersRunSideBySide()
+{
+    // Each folder has its own lock: a class's folder does not keep another
+    // class's program from starting.
+    QTemporaryDir one;
+    QTemporaryDir two;
+    QVERIFY(one.isValid() && two.isValid());
+    const QString oneFile = QDir(one.path()).filePath(QStringLiteral("Zibbo.ini"));
+    const QString twoFile = QDir(two.path()).filePath(QStringLiteral("Zibbo.ini"));
+    QVERIFY(writeFile(oneFile, SquareFile));
+    QVERIFY(writeFile(twoFile, TurnsFile));
+
+    ProgramRun first(m_x, m_program, one.path());
+    ProgramRun second(m_x, m_program, two.path());
+    QString error;
+    QVERIFY2(startAndSettle(first, &error), qPrintable(error));
+    QVERIFY2(startAndSettle(second, &error), qPrintable(error));
+    QVERIFY(first.running());
+
+    for (ProgramRun* run : {&first, &second})
+        QCOMPARE(::kill(static_cast<pid_t>(run->pid()), SIGTERM), 0);
+    QCOMPARE(first.exitCode(CloseTimeoutMs), 0);
+    QCOMPARE(second.exitCode(CloseTimeoutMs), 0);
+    QCOMPARE(readFile(oneFile).toHex(' '), SquareFile.toHex(' '));
+    QCOMPARE(readFile(twoFile).toHex(' '), TurnsFile.toHex(' '));
+    QCOMPARE(entriesOf(one.path()), QStringList{QStringLiteral("Zibbo.ini")});
+    QCOMPARE(entriesOf(two.path()), QStringList{QStringLiteral("Zibbo.ini")});
 }
 
 void ClosingTest::sessionManagerRequests_data()
