@@ -132,8 +132,13 @@ void command(const std::string& line)
 
 } // namespace
 
+// The library's own handler ends the whole process when a client goes
+// away; this one leaves it to the loop below to drop the connection.
+void ignoreIoError(IceConn) {}
+
 int main()
 {
+    IceSetIOErrorHandler(ignoreIoError);
     char error[256] = {};
     if (!SmsInitialize("zibbo-tests", "1.0", newClient, nullptr, acceptAnyHost, sizeof error,
                        error)) {
