@@ -1,5 +1,6 @@
-// Ending the program at any moment, and saving where the disk refuses: the
-// built program on a virtual X screen, driven by real input. Each time the
+// Ending the program at any moment, by the pupil, by a signal or by a
+// session manager, saving where the disk refuses, and one copy per folder:
+// the built program on a virtual X screen, driven by real input. Each time the
 // process must end by itself with exit code 0 and leave the state of the
 // moment in Zibbo.ini, or, where it cannot write, the old file untouched.
 // In the sanitized build any report of the sanitizers ends the program with
