@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgif-dev libxrandr-dev
     fonts-sil-andika fonts-comic-neue fonts-liberation2
     xvfb xauth xdotool imagemagick
-    openbox x11-utils desktop-file-utils
+    openbox x11-utils desktop-file-utils libsm-dev
     mount
 )
 

@@ -35,6 +35,15 @@ void MinimiseProgram()
     }
 }
 
+void BringProgramForward(QWidget* mainWindow)
+{
+    if (!mainWindow->isVisible())
+        return;
+    RestoreProgram();
+    mainWindow->raise();
+    mainWindow->activateWindow();
+}
+
 void AppActivationChanged(bool active, const ProgramWindowActions& actions)
 {
     if (active) {

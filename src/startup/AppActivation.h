@@ -6,6 +6,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 // What the activation guard does to the program's windows. The main window
 // supplies them; empty members fall back to RestoreProgram/MinimiseProgram.
@@ -19,6 +20,11 @@ struct ProgramWindowActions {
 // stay hidden.
 void RestoreProgram();
 void MinimiseProgram();
+
+// What a task bar does to `mainWindow` when it is chosen: the program comes
+// back from the minimised state, and the window is raised and activated. A
+// window that is not shown (yet, or any more) stays as it is.
+void BringProgramForward(QWidget* mainWindow);
 
 // AppMessageHook's work for one activation change: becoming active switches
 // the armed VideoMode on and then brings the program back; losing activation

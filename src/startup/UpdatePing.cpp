@@ -1,5 +1,6 @@
 #include "startup/UpdatePing.h"
 
+#include "platform/Wait.h"
 #include "startup/MessageBox.h"
 
 #include <QDir>
@@ -134,6 +135,10 @@ int DownloadToFile(const QUrl& url, const QString& filePath, int stallTimeoutMs)
     if (!reply->isFinished())
         loop.exec();
     stall.stop();
+    // Ended from outside (the program is asked to end before its window
+    // exists), the transfer is cut off: what arrived is not the page.
+    if (!reply->isFinished())
+        fail(fetchNetworkError);
 
     if (failure == fetchOk)
         failure = finishedReplyCode(*reply);
@@ -150,7 +155,8 @@ void PingUpdateServer(const UpdatePing& ping)
         return;
     const int result =
         DownloadToFile(url, QDir(ping.folder).filePath(UpdateFileName), ping.stallTimeoutMs);
-    if (result < 0)
+    // A program asked to end during the fetch has nobody to tell.
+    if (result < 0 && !TerminateRequested())
         ShowMessageBox(QStringLiteral("Error while downloading: ") + QString::number(result));
 }
 

@@ -2,11 +2,15 @@
 
 #include "platform/Appearance.h"
 #include "platform/Assets.h"
+#include "platform/Wait.h"
 #include "startup/CheckVideo.h"
+#include "startup/FolderLock.h"
+#include "startup/ProgramSession.h"
 #include "startup/UpdatePing.h"
 #include "ui/UMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -45,10 +49,26 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(programIcon());
     SetUpAppearance();
 
+    ProgramSession session;
+    // Zibbo.ini lies in the current folder, and so does its lock. A folder
+    // that takes no lock (not writable, full) is used as it always was.
+    FolderLock folderLock(QDir::currentPath());
+    if (session.safeToBringForward() &&
+        folderLock.acquire() == FolderLock::Outcome::HeldElsewhere) {
+        // The pupil wanted the program: show the copy that has the folder,
+        // and leave everything else, Zibbo.ini above all, to it.
+        folderLock.signalHolder();
+        return 0;
+    }
+
     // Before any window exists: the pupil sees nothing until it is over.
     PingUpdateServer();
+    // Asked to end during the fetch: there is nothing to save yet.
+    if (TerminateRequested())
+        return 0;
 
     TfmMain fmMain;
+    session.attach(&fmMain, [&fmMain] { fmMain.SaveProgramState(); });
     fmMain.show();
     const int result = QApplication::exec();
 

@@ -573,12 +573,17 @@ bool TfmMain::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void TfmMain::closeEvent(QCloseEvent* event)
+void TfmMain::SaveProgramState()
 {
     // Before the first activation nothing was loaded: saving then would
     // replace the pupil's saved program with an empty one.
     if (Activated)
         SaveState(*fmParams);
+}
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    SaveProgramState();
     event->accept();
     // The waits up the stack abort now; the event loop ends once control is
     // back in it.

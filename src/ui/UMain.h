@@ -69,6 +69,8 @@ public:
     void SetEditMode(TEditMode mode) override;
     void ShowScriptPanel();
     void SetCommandCaptions();
+    // Writes Zibbo.ini as closing does, and only once it was loaded.
+    void SaveProgramState();
 
     // Handlers, named after their controls and events.
     void FormActivate();

@@ -136,6 +136,8 @@ public:
     bool start(const QStringList& wrapper = {}, const QProcessEnvironment& environment = {});
 
     QString window() const { return m_window; }
+    // The program's process number while it runs, for signals sent to it.
+    qint64 pid() const;
     QString error() const { return m_error; }
     bool running() const;
 

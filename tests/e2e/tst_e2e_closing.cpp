@@ -1,5 +1,6 @@
-// Ending the program at any moment, and saving where the disk refuses: the
-// built program on a virtual X screen, driven by real input. Each time the
+// Ending the program at any moment, by the pupil, by a signal or by a
+// session manager, saving where the disk refuses, and one copy per folder:
+// the built program on a virtual X screen, driven by real input. Each time the
 // process must end by itself with exit code 0 and leave the state of the
 // moment in Zibbo.ini, or, where it cannot write, the old file untouched.
 // In the sanitized build any report of the sanitizers ends the program with
@@ -18,12 +19,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #ifndef ZIBBO_PROGRAM
 #error "ZIBBO_PROGRAM names the built program"
+#endif
+#ifndef ZIBBO_SESSION_MANAGER
+#error "ZIBBO_SESSION_MANAGER names the tests' session manager"
 #endif
 
 namespace {
@@ -189,6 +194,13 @@ private slots:
     void savingUnderFaults();
     void stateFileNotPlain_data();
     void stateFileNotPlain();
+    void endingSignals_data();
+    void endingSignals();
+    void secondCopyInTheSameFolder();
+    void lockOfAKilledCopyIsTakenOver();
+    void copiesInTwoFoldersRunSideBySide();
+    void sessionManagerRequests_data();
+    void sessionManagerRequests();
 
 private:
     // Starts the program and waits until it shows its field; false with
@@ -606,6 +618,253 @@ void ClosingTest::stateFileNotPlain()
             QCOMPARE(entriesOf(elsewhere), QStringList{QStringLiteral("thing")});
         }
     }
+}
+
+void ClosingTest::endingSignals_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("steps");
+
+    // A turn is recorded first, so the file saved shows the state of the
+    // moment and not the one loaded.
+    const QList<std::pair<const char*, QString>> moments{
+        {"run", QStringLiteral("click:btExecScript wait:2.5")},
+        // Turned to the top edge, the jump is refused and the actor waits
+        // for an answer to its bubble.
+        {"waiting bubble", QStringLiteral("click:btCmd02 wait:0.3 click:btCmd00 wait:0.6")},
+    };
+    const QList<std::pair<const char*, int>> endings{
+        {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto& [name, signalNumber] : endings) {
+        for (const auto& [moment, steps] : moments)
+            QTest::addRow("%s, %s", name, moment) << signalNumber << steps;
+    }
+}
+
+void ClosingTest::endingSignals()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, steps);
+
+    // The program inherits what its starter ignores, and leaves that alone;
+    // a desktop session starts it with these signals at their defaults.
+    std::signal(signalNumber, SIG_DFL);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini"));
+    QVERIFY(writeFile(stateFile, SquareFile));
+
+    ProgramRun run(m_x, m_program, folder.path());
+    QString error;
+    QVERIFY2(startAndSettle(run, &error), qPrintable(error));
+    QVERIFY2(recordATurn(run, &error), qPrintable(error));
+    const ToolRun input =
+        m_x.tool(QStringLiteral("xdotool"), xdotoolSteps(run.window(), steps), 20000);
+    QVERIFY2(input.ok, qPrintable(input.what));
+    QVERIFY2(run.running(), "the program ended before the signal");
+
+    QCOMPARE(::kill(static_cast<pid_t>(run.pid()), signalNumber), 0);
+    QCOMPARE(run.exitCode(CloseTimeoutMs), 0);
+    QCOMPARE(readFile(stateFile).toHex(' '), SquareFileRecorded.toHex(' '));
+    QCOMPARE(entriesOf(folder.path()), QStringList{QStringLiteral("Zibbo.ini")});
+}
+
+void ClosingTest::secondCopyInTheSameFolder()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini"));
+    QVERIFY(writeFile(stateFile, SquareFile));
+
+    ProgramRun first(m_x, m_program, folder.path());
+    QString error;
+    QVERIFY2(startAndSettle(first, &error), qPrintable(error));
+    QVERIFY2(recordATurn(first, &error), qPrintable(error));
+    const QString zibbo = first.window();
+
+    // Another program takes the focus, and the first copy minimises itself.
+    const std::unique_ptr<QProcess> other =
+        m_x.launch(QStringLiteral("xmessage"),
+                   {QStringLiteral("-name"), QStringLiteral("zibbo-e2e-other"),
+                    QStringLiteral("another program")},
+                   folder.path());
+    const QString another =
+        m_x.waitForWindowOfClass(QStringLiteral("zibbo-e2e-other"), WindowTimeoutMs);
+    QVERIFY2(!another.isEmpty(), "xmessage shows no window (package x11-utils)");
+    QVERIFY(m_x.activate(another));
+    QVERIFY2(
+        WaitUntil([&] { return m_x.isHidden(zibbo) && !m_x.isViewable(zibbo); }, ActionTimeoutMs),
+        "the first copy stays on the screen");
+
+    const QStringList entries = entriesOf(folder.path());
+    QCOMPARE(entries, (QStringList{QStringLiteral("Zibbo.ini"), QStringLiteral("Zibbo.ini.lock")}));
+    struct stat before {};
+    QCOMPARE(::stat(qPrintable(stateFile), &before), 0);
+
+    const std::unique_ptr<QProcess> second = m_x.launch(m_program, {}, folder.path());
+    QVERIFY2(second->waitForFinished(ExitTimeoutMs), "the second copy keeps running");
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+
+    // The first copy is back in front of the other program.
+    QVERIFY2(WaitUntil(
+                 [&] {
+                     return m_x.isViewable(zibbo) && !m_x.isHidden(zibbo) &&
+                            m_x.activeWindow() == zibbo;
+                 },
+                 ActionTimeoutMs),
+             "the first copy did not come forward");
+    keepShot(QStringLiteral("second-copy-first-forward"), first.settled());
+
+    // The second copy touched nothing.
+    QCOMPARE(entriesOf(folder.path()), entries);
+    struct stat after {};
+    QCOMPARE(::stat(qPrintable(stateFile), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QCOMPARE(readFile(stateFile).toHex(' '), SquareFile.toHex(' '));
+
+    // The first copy's work is what is saved, and its lock goes with it.
+    other->kill();
+    other->waitForFinished(5000);
+    QVERIFY(WaitUntil([&] { return m_x.activeWindow() == zibbo; }, ActionTimeoutMs));
+    QVERIFY(m_x.key(QStringLiteral("Escape")));
+    QCOMPARE(first.exitCode(CloseTimeoutMs), 0);
+    QCOMPARE(readFile(stateFile).toHex(' '), SquareFileRecorded.toHex(' '));
+    QCOMPARE(entriesOf(folder.path()), QStringList{QStringLiteral("Zibbo.ini")});
+}
+
+void ClosingTest::lockOfAKilledCopyIsTakenOver()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini"));
+    QVERIFY(writeFile(stateFile, SquareFile));
+
+    {
+        ProgramRun killed(m_x, m_program, folder.path());
+        QString error;
+        QVERIFY2(startAndSettle(killed, &error), qPrintable(error));
+        QCOMPARE(::kill(static_cast<pid_t>(killed.pid()), SIGKILL), 0);
+        QCOMPARE(killed.exitCode(CloseTimeoutMs), -1);
+    }
+    QCOMPARE(entriesOf(folder.path()),
+             (QStringList{QStringLiteral("Zibbo.ini"), QStringLiteral("Zibbo.ini.lock")}));
+
+    ProgramRun next(m_x, m_program, folder.path());
+    QString error;
+    QVERIFY2(startAndSettle(next, &error), qPrintable(error));
+    QVERIFY2(recordATurn(next, &error), qPrintable(error));
+    QVERIFY(m_x.key(QStringLiteral("Escape")));
+    QCOMPARE(next.exitCode(CloseTimeoutMs), 0);
+    QCOMPARE(readFile(stateFile).toHex(' '), SquareFileRecorded.toHex(' '));
+    QCOMPARE(entriesOf(folder.path()), QStringList{QStringLiteral("Zibbo.ini")});
+}
+
+void ClosingTest::copiesInTwoFoldersRunSideBySide()
+{
+    // Each folder has its own lock: a class's folder does not keep another
+    // class's program from starting.
+    QTemporaryDir one;
+    QTemporaryDir two;
+    QVERIFY(one.isValid() && two.isValid());
+    const QString oneFile = QDir(one.path()).filePath(QStringLiteral("Zibbo.ini"));
+    const QString twoFile = QDir(two.path()).filePath(QStringLiteral("Zibbo.ini"));
+    QVERIFY(writeFile(oneFile, SquareFile));
+    QVERIFY(writeFile(twoFile, TurnsFile));
+
+    ProgramRun first(m_x, m_program, one.path());
+    ProgramRun second(m_x, m_program, two.path());
+    QString error;
+    QVERIFY2(startAndSettle(first, &error), qPrintable(error));
+    QVERIFY2(startAndSettle(second, &error), qPrintable(error));
+    QVERIFY(first.running());
+
+    for (ProgramRun* run : {&first, &second})
+        QCOMPARE(::kill(static_cast<pid_t>(run->pid()), SIGTERM), 0);
+    QCOMPARE(first.exitCode(CloseTimeoutMs), 0);
+    QCOMPARE(second.exitCode(CloseTimeoutMs), 0);
+    QCOMPARE(readFile(oneFile).toHex(' '), SquareFile.toHex(' '));
+    QCOMPARE(readFile(twoFile).toHex(' '), TurnsFile.toHex(' '));
+    QCOMPARE(entriesOf(one.path()), QStringList{QStringLiteral("Zibbo.ini")});
+    QCOMPARE(entriesOf(two.path()), QStringList{QStringLiteral("Zibbo.ini")});
+}
+
+void ClosingTest::sessionManagerRequests_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("ends");
+    // A checkpoint saves and goes on; the end of a logout ends as a close.
+    QTest::newRow("save") << QByteArray("save") << QByteArray("save-done 1") << false;
+    QTest::newRow("die") << QByteArray("die") << QByteArray("closed") << true;
+}
+
+void ClosingTest::sessionManagerRequests()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, ends);
+
+    QProcess manager;
+    manager.setProcessChannelMode(QProcess::SeparateChannels);
+    manager.start(QStringLiteral(ZIBBO_SESSION_MANAGER), {});
+    const auto stopManager = qScopeGuard([&] {
+        manager.closeWriteChannel();
+        if (!manager.waitForFinished(5000))
+            manager.kill();
+    });
+    QVERIFY2(manager.waitForStarted(5000), "the session manager does not start");
+    // What the manager has said so far; nothing arrives unless asked for.
+    QByteArray told;
+    const auto listen = [&] {
+        manager.waitForReadyRead(20);
+        told += manager.readAllStandardOutput();
+    };
+    const auto heard = [&](const QByteArray& line) {
+        return WaitUntil(
+            [&] {
+                listen();
+                return told.split('\n').contains(line);
+            },
+            ActionTimeoutMs);
+    };
+    QVERIFY2(WaitUntil(
+                 [&] {
+                     listen();
+                     return told.contains('\n');
+                 },
+                 5000),
+             qPrintable(QString::fromLocal8Bit(manager.readAllStandardError())));
+    const QString sessionManager = QString::fromLocal8Bit(told.left(told.indexOf('\n')));
+    told.clear();
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini"));
+    QVERIFY(writeFile(stateFile, SquareFile));
+    QProcessEnvironment environment = m_x.environment();
+    environment.insert(QStringLiteral("SESSION_MANAGER"), sessionManager);
+
+    ProgramRun run(m_x, m_program, folder.path());
+    QString error;
+    QVERIFY2(startAndSettle(run, &error, {}, environment), qPrintable(error));
+    QVERIFY2(heard("registered"), "the program did not register with the session manager");
+    QVERIFY2(recordATurn(run, &error), qPrintable(error));
+
+    QCOMPARE(manager.write(request + '\n'), request.size() + 1);
+    QVERIFY2(heard(answer), told.constData());
+    QCOMPARE(readFile(stateFile).toHex(' '), SquareFileRecorded.toHex(' '));
+    if (!ends) {
+        QVERIFY2(run.running(), "the program ended on a request to save");
+        QVERIFY(run.click(btCmd02)); // and still answers the pupil
+        QVERIFY(!run.settled().isNull());
+        QVERIFY(m_x.key(QStringLiteral("Escape")));
+    }
+    QCOMPARE(run.exitCode(CloseTimeoutMs), 0);
+    QCOMPARE(entriesOf(folder.path()), QStringList{QStringLiteral("Zibbo.ini")});
 }
 
 QTEST_GUILESS_MAIN(ClosingTest)
