@@ -4,6 +4,7 @@
 #include "platform/Shapes.h"
 #include "platform/SpeedButton.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -84,8 +85,13 @@ void TfmParams::showEvent(QShowEvent* event)
 void TfmParams::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        m_toggle->SetDown(false);
+    if (event->spontaneous())
+        return;
+    m_toggle->SetDown(false);
+    // A clicked track bar keeps the focus when its panel hides, as no other
+    // control takes it; its keys would then change the speed unseen.
+    if (isAncestorOf(QApplication::focusWidget()))
+        parentWidget()->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmParams::keyPressEvent(QKeyEvent* event)

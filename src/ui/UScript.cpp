@@ -416,6 +416,12 @@ bool TfmScript::eventFilter(QObject* watched, QEvent* event)
     // A click on the box outside the list (below the rows, on the ruled
     // lines) counts as a click in the list.
     if (watched == m_content || watched == sbScript->viewport()) {
+        // A disabled panel (during a run) takes no clicks; filters see
+        // presses on disabled widgets all the same.
+        if (!static_cast<QWidget*>(watched)->isEnabled()) {
+            m_contentPressed = false;
+            return false;
+        }
         if (event->type() == QEvent::MouseButtonPress) {
             m_contentPressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
             return true;
