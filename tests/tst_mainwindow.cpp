@@ -11,6 +11,7 @@
 #include "platform/FlatGlyphButton.h"
 #include "platform/OwnerDrawListBox.h"
 #include "platform/PictureBox.h"
+#include "platform/ScrollBox.h"
 #include "platform/Shapes.h"
 #include "program/RunFlags.h"
 #include "ui/MySpeedButton.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -897,7 +897,7 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
     QFETCH(bool, stop);
 
     const std::initializer_list<ScriptLine> program{
-        {cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnRight, 0}, {cmdTurnRight, 0},
+        {cmdHeader, 0},   {cmdBegin, 0},    {cmdTurnRight, 0}, {cmdTurnRight, 0},
         {cmdTurnLeft, 0}, {cmdTurnLeft, 0}, {cmdEnd, 0}};
     Load(program);
     TfmScript* panel = m_main->fmScript;
@@ -957,8 +957,8 @@ void MainWindowTest::hiddenSpeedPanelTakesNoKeys_data()
     QTest::addColumn<int>("key");
 
     const QList<QPair<const char*, Qt::Key>> keys{
-        {"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},         {"Up", Qt::Key_Up},
-        {"Down", Qt::Key_Down},   {"Page Up", Qt::Key_PageUp},    {"Page Down", Qt::Key_PageDown},
+        {"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},      {"Up", Qt::Key_Up},
+        {"Down", Qt::Key_Down},   {"Page Up", Qt::Key_PageUp}, {"Page Down", Qt::Key_PageDown},
         {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
     };
     for (const char* hide : {"Esc", "field", "toggle", "run"})
