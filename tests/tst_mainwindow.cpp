@@ -165,6 +165,8 @@ private slots:
     void programPanelTakesNoInputDuringRun();
     void hiddenSpeedPanelTakesNoKeys_data();
     void hiddenSpeedPanelTakesNoKeys();
+    void dotsLabelShowsThreeWholeDots_data();
+    void dotsLabelShowsThreeWholeDots();
 
 private:
     void MakeWindow();
@@ -1015,6 +1017,71 @@ void MainWindowTest::hiddenSpeedPanelTakesNoKeys()
     // Closing saves the speed the pupil saw.
     QTest::keyClick(m_main.get(), Qt::Key_Escape);
     QCOMPARE(ReadState().mid(0, 4), StateBytes(speed, {}).mid(0, 4));
+}
+
+namespace {
+
+// The text of a label alone, drawn on white in a picture of its size.
+QImage TextOf(QLabel& label)
+{
+    QImage image(label.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The runs of columns that hold any ink, as [first, last] pairs.
+QList<QPair<int, int>> InkRuns(const QImage& image)
+{
+    QList<QPair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            ink = image.pixel(x, y) != qRgb(255, 255, 255);
+        if (!ink)
+            continue;
+        if (!runs.isEmpty() && runs.last().second == x - 1)
+            runs.last().second = x;
+        else
+            runs.append({x, x});
+    }
+    return runs;
+}
+
+} // namespace
+
+void MainWindowTest::dotsLabelShowsThreeWholeDots_data()
+{
+    QTest::addColumn<bool>("recording");
+    QTest::newRow("direct mode, greyed") << false;
+    QTest::newRow("recording") << true;
+}
+
+void MainWindowTest::dotsLabelShowsThreeWholeDots()
+{
+    QFETCH(bool, recording);
+
+    if (recording)
+        Click(m_main->btMode);
+    QLabel* dots = m_main->lbDots;
+    QCOMPARE(dots->isEnabled(), recording);
+    QCOMPARE(dots->geometry(), QRect(382, 546, 20, 19));
+
+    // The same label with room to spare shows where its text ends.
+    QLabel wide(dots->text());
+    wide.setFont(dots->font());
+    wide.setPalette(dots->palette());
+    wide.setEnabled(dots->isEnabled());
+    wide.resize(3 * dots->width(), dots->height());
+    const QImage whole = TextOf(wide);
+    const QList<QPair<int, int>> runs = InkRuns(whole);
+    QCOMPARE(runs.size(), 3);
+    QVERIFY2(runs.last().second < dots->width(),
+             qPrintable(QStringLiteral("the last dot ends at column %1").arg(runs.last().second)));
+    // Every dot as wide as the first, and the label shows them all.
+    for (const auto& [first, last] : runs)
+        QCOMPARE(last - first, runs.first().second - runs.first().first);
+    QCOMPARE(TextOf(*dots), whole.copy(QRect(QPoint(), dots->size())));
 }
 
 QTEST_MAIN(MainWindowTest)
