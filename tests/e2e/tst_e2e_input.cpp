@@ -49,6 +49,8 @@ private slots:
     void hiddenSpeedPanelTakesNoKeys();
 
 private:
+    QImage startWithTurns(const QTemporaryDir& folder, ProgramRun& run, QString* error);
+
     XSession m_x;
 };
 
@@ -56,6 +58,26 @@ void EndToEndInputTest::initTestCase()
 {
     QString error;
     QVERIFY2(m_x.start(true, &error), qPrintable(error));
+}
+
+// Starts `run` in `folder` with the eight turns saved there; the window
+// once it has settled, or a null picture and the reason in `error`.
+QImage EndToEndInputTest::startWithTurns(const QTemporaryDir& folder, ProgramRun& run,
+                                         QString* error)
+{
+    if (!folder.isValid() ||
+        !writeFile(QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini")), EightTurnsFile)) {
+        *error = QStringLiteral("no folder with the saved program");
+        return {};
+    }
+    if (!run.start()) {
+        *error = run.error();
+        return {};
+    }
+    const QImage shown = run.settled();
+    if (shown.isNull())
+        *error = QStringLiteral("the window never settled");
+    return shown;
 }
 
 void EndToEndInputTest::notepadTakesNoInputDuringARun_data()
@@ -70,13 +92,11 @@ void EndToEndInputTest::notepadTakesNoInputDuringARun()
     QFETCH(bool, stop);
 
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     const QString state = QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini"));
-    QVERIFY(writeFile(state, EightTurnsFile));
     ProgramRun run(m_x, QStringLiteral(ZIBBO_PROGRAM), folder.path());
-    QVERIFY2(run.start(), qPrintable(run.error()));
-    const QImage started = run.settled();
-    QVERIFY(!started.isNull());
+    QString error;
+    const QImage started = startWithTurns(folder, run, &error);
+    QVERIFY2(!started.isNull(), qPrintable(error));
     const QImage directMode = started.copy(btMode);
 
     QVERIFY(run.click(btExecScript));
@@ -140,12 +160,10 @@ void EndToEndInputTest::hiddenSpeedPanelTakesNoKeys()
     QFETCH(QString, hide);
 
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     const QString state = QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini"));
-    QVERIFY(writeFile(state, EightTurnsFile));
     ProgramRun run(m_x, QStringLiteral(ZIBBO_PROGRAM), folder.path());
-    QVERIFY2(run.start(), qPrintable(run.error()));
-    QVERIFY(!run.settled().isNull());
+    QString error;
+    QVERIFY2(!startWithTurns(folder, run, &error).isNull(), qPrintable(error));
 
     // A click on the slider's handle gives it the focus and leaves it where
     // it is.
