@@ -42,7 +42,6 @@ public:
     QRect RowRect(int row) const;
     // The pixel row of the whole list that the list's top pixel row shows;
     // 0 unless the list is a window onto a longer one.
-    int WindowTop() const { return m_windowTop; }
     void SetWindowTop(int top);
 
     // The text colour of unselected rows.

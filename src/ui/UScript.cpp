@@ -116,7 +116,6 @@ TfmScript::TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner)
                                 const OwnerDrawListBox::RowCanvas& prepared) {
         lbScriptDrawItem(canvas, row, rect, prepared.brush, prepared.text);
     });
-    m_content->resize(181, BoxHeight);
     sbScript->SetContents(m_content);
     sbScript->SetContentsSize(181, BoxHeight);
     connect(sbScript, &ScrollBox::windowMoved, this, &TfmScript::placeWindow);
