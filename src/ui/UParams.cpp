@@ -4,7 +4,6 @@
 #include "platform/Shapes.h"
 #include "platform/SpeedButton.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -90,7 +89,7 @@ void TfmParams::hideEvent(QHideEvent* event)
     m_toggle->SetDown(false);
     // A clicked track bar keeps the focus when its panel hides, as no other
     // control takes it; its keys would then change the speed unseen.
-    if (isAncestorOf(QApplication::focusWidget()))
+    if (isAncestorOf(window()->focusWidget()))
         parentWidget()->setFocus(Qt::OtherFocusReason);
 }
 
