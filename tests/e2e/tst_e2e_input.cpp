@@ -1,7 +1,8 @@
-// Input that must change nothing: clicks and keys in the notepad while a
-// program runs, and keys after the speed panel was hidden. The built program
-// on a virtual X screen under a window manager, driven by real pointer and
-// key events, judged by the screen and by the speed it saves.
+// Input in the panels: clicks and keys in the notepad while a program runs
+// and keys after the speed panel was hidden must change nothing, and the
+// keys of the program list must reach every line of the longest program.
+// The built program on a virtual X screen under a window manager, driven by
+// real pointer and key events, judged by the screen and the file it saves.
 
 #include "XSession.h"
 #include "ZibboWindow.h"
@@ -26,6 +27,24 @@ constexpr QRect Field{0, 90, 570, 377};
 // Below the eleven rows of that program, on the notepad's ruled page.
 constexpr QPoint BelowTheRows{fmScript.left() + 100, fmScript.top() + 18 + 19 * 11 + 100};
 
+// The longest program the loader takes, at speed 1: jumps, with a step just
+// before the end line.
+constexpr int MillionLines = 1000000;
+QByteArray MillionLinesFile()
+{
+    QByteArray bytes = QByteArray::fromHex("01000000 40420f00 0700 0800");
+    bytes.append(QByteArray(2 * (MillionLines - 4), '\0'));
+    bytes.append(QByteArray::fromHex("0100 0900"));
+    return bytes;
+}
+
+// A row of the program list that begins `top` pixels below the top of the
+// panel's scroll box, without the scroll bar.
+constexpr QRect listRowAt(int top)
+{
+    return {fmScript.left() + 20, fmScript.top() + 18 + top, 181, 19};
+}
+
 bool running(const QImage& shot)
 {
     return !shot.isNull() && !captionEnabled(shot, btCmd00);
@@ -47,9 +66,11 @@ private slots:
     void notepadTakesNoInputDuringARun();
     void hiddenSpeedPanelTakesNoKeys_data();
     void hiddenSpeedPanelTakesNoKeys();
+    void listKeysReachTheEndOfAMillionLines();
 
 private:
-    QImage startWithTurns(const QTemporaryDir& folder, ProgramRun& run, QString* error);
+    QImage startWith(const QTemporaryDir& folder, const QByteArray& state, ProgramRun& run,
+                     QString* error);
 
     XSession m_x;
 };
@@ -60,13 +81,13 @@ void EndToEndInputTest::initTestCase()
     QVERIFY2(m_x.start(true, &error), qPrintable(error));
 }
 
-// Starts `run` in `folder` with the eight turns saved there; the window
-// once it has settled, or a null picture and the reason in `error`.
-QImage EndToEndInputTest::startWithTurns(const QTemporaryDir& folder, ProgramRun& run,
-                                         QString* error)
+// Starts `run` in `folder` with `state` saved there; the window once it has
+// settled, or a null picture and the reason in `error`.
+QImage EndToEndInputTest::startWith(const QTemporaryDir& folder, const QByteArray& state,
+                                    ProgramRun& run, QString* error)
 {
     if (!folder.isValid() ||
-        !writeFile(QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini")), EightTurnsFile)) {
+        !writeFile(QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini")), state)) {
         *error = QStringLiteral("no folder with the saved program");
         return {};
     }
@@ -95,7 +116,7 @@ void EndToEndInputTest::notepadTakesNoInputDuringARun()
     const QString state = QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini"));
     ProgramRun run(m_x, QStringLiteral(ZIBBO_PROGRAM), folder.path());
     QString error;
-    const QImage started = startWithTurns(folder, run, &error);
+    const QImage started = startWith(folder, EightTurnsFile, run, &error);
     QVERIFY2(!started.isNull(), qPrintable(error));
     const QImage directMode = started.copy(btMode);
 
@@ -163,7 +184,7 @@ void EndToEndInputTest::hiddenSpeedPanelTakesNoKeys()
     const QString state = QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini"));
     ProgramRun run(m_x, QStringLiteral(ZIBBO_PROGRAM), folder.path());
     QString error;
-    QVERIFY2(!startWithTurns(folder, run, &error).isNull(), qPrintable(error));
+    QVERIFY2(!startWith(folder, EightTurnsFile, run, &error).isNull(), qPrintable(error));
 
     // A click on the slider's handle gives it the focus and leaves it where
     // it is.
@@ -193,6 +214,65 @@ void EndToEndInputTest::hiddenSpeedPanelTakesNoKeys()
     QVERIFY(m_x.key(QStringLiteral("Escape")));
     QCOMPARE(run.exitCode(), 0);
     QCOMPARE(readFile(state).left(4).toHex(' '), EightTurnsFile.left(4).toHex(' '));
+}
+
+void EndToEndInputTest::listKeysReachTheEndOfAMillionLines()
+{
+    QString error;
+    // How the selected "кінець" looks: in a new program, clicked.
+    QImage endSelected;
+    {
+        QTemporaryDir folder;
+        ProgramRun run(m_x, QStringLiteral(ZIBBO_PROGRAM), folder.path());
+        const QImage started = startWith(folder, FreshFile, run, &error);
+        QVERIFY2(!started.isNull(), qPrintable(error));
+        QVERIFY(run.click(listRow(2)));
+        QVERIFY(!run.waitFor([&](const QImage& s) {
+                        return s.copy(listRowAt(2 * 19)) != started.copy(listRowAt(2 * 19));
+                    })
+                     .isNull());
+        endSelected = run.settled().copy(listRowAt(2 * 19));
+        QVERIFY(m_x.key(QStringLiteral("Escape")));
+        QCOMPARE(run.exitCode(), 0);
+    }
+
+    QTemporaryDir folder;
+    const QString state = QDir(folder.path()).filePath(QStringLiteral("Zibbo.ini"));
+    ProgramRun run(m_x, QStringLiteral(ZIBBO_PROGRAM), folder.path());
+    const QImage started = startWith(folder, MillionLinesFile(), run, &error);
+    QVERIFY2(!started.isNull(), qPrintable(error));
+    keepShot(QStringLiteral("million-started"), started);
+
+    // Recording with row 3 selected; End selects "кінець" and shows it at
+    // the bottom of the box.
+    QVERIFY(run.click(listRow(3)));
+    QVERIFY(!run.waitFor([&](const QImage& s) {
+                    return s.copy(listRowAt(3 * 19)) != started.copy(listRowAt(3 * 19));
+                })
+                 .isNull());
+    QVERIFY(m_x.key(QStringLiteral("End")));
+    const QImage atEnd =
+        run.waitFor([&](const QImage& s) { return s.copy(listRowAt(437 - 19)) == endSelected; });
+    keepShot(QStringLiteral("million-end"), run.grab());
+    QVERIFY2(!atEnd.isNull(), "\"кінець\" is not shown selected at the bottom of the list");
+
+    // Up selects the step in view above it, and Delete deletes that line.
+    QVERIFY(m_x.key(QStringLiteral("Up")));
+    QVERIFY(
+        !run.waitFor([&](const QImage& s) { return s.copy(listRowAt(437 - 19)) != endSelected; })
+             .isNull());
+    const QImage before = run.settled();
+    QVERIFY(m_x.key(QStringLiteral("Delete")));
+    QVERIFY(!run.waitFor([&](const QImage& s) { return s.copy(fmScript) != before.copy(fmScript); })
+                 .isNull());
+    keepShot(QStringLiteral("million-deleted"), run.settled());
+
+    QVERIFY(m_x.key(QStringLiteral("Escape")));
+    QCOMPARE(run.exitCode(), 0);
+    const QByteArray saved = readFile(state);
+    QCOMPARE(saved.size(), 8 + 2 * (MillionLines - 1));
+    QCOMPARE(saved.left(8).toHex(' '), QByteArray("01 00 00 00 3f 42 0f 00"));
+    QCOMPARE(saved.right(6).toHex(' '), QByteArray("00 00 00 00 09 00"));
 }
 
 QTEST_GUILESS_MAIN(EndToEndInputTest)
