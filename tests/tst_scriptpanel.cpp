@@ -810,6 +810,8 @@ QImage ScriptPanelTest::RowInView(int row)
     return view.copy(0, int(top), list().width(), Row);
 }
 
+namespace {
+
 // The 1,000,000 lines of the longest program the loader takes: jumps, with
 // a step just before the end line.
 constexpr int Million = 1000000;
@@ -822,6 +824,8 @@ void SetMillionLines()
     lines[Million - 1] = {cmdEnd, 0};
     Script.assign(std::move(lines));
 }
+
+} // namespace
 
 void ScriptPanelTest::millionLinesAreAllReachable()
 {
