@@ -5,6 +5,7 @@
 //   rss_after_start         resident memory right after that first frame
 //   layout_100000_lines     RebuildList of a 100,000-line program in the real
 //                           program panel, median of several runs
+//   layout_1000000_lines    the same for 1,000,000 lines
 //
 // Each start is a fresh child process, so that the figure includes loading
 // the libraries, fonts and pictures. The parent takes the clock just before
@@ -191,21 +192,25 @@ int main(int argc, char** argv)
     fmMain.FormActivate();
     QCoreApplication::processEvents();
 
-    const auto lines = LongProgram(100000, 7);
-    std::vector<double> layouts;
-    for (int i = 0; i < LayoutRuns; ++i) {
-        NewScript();
-        QCoreApplication::processEvents();
-        Script.assign(lines);
-        QElapsedTimer timer;
-        timer.start();
-        RebuildList();
-        layouts.push_back(double(timer.nsecsElapsed()) / 1e6);
-        QCoreApplication::processEvents();
+    bool loaded = true;
+    for (const int count : {100000, 1000000}) {
+        const auto lines = LongProgram(count, 7);
+        std::vector<double> layouts;
+        for (int i = 0; i < LayoutRuns; ++i) {
+            NewScript();
+            QCoreApplication::processEvents();
+            Script.assign(lines);
+            QElapsedTimer timer;
+            timer.start();
+            RebuildList();
+            layouts.push_back(double(timer.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents();
+        }
+        std::printf("layout_%d_lines: %.1f ms\n", count, median(layouts));
+        std::fflush(stdout);
+        loaded = loaded && Script.size() == int(lines.size());
     }
-    std::printf("layout_100000_lines: %.1f ms\n", median(layouts));
 
-    const bool loaded = Script.size() == int(lines.size());
     fmMain.hide();
     rmdir(folder);
     return loaded ? 0 : 1;

@@ -8,8 +8,11 @@
 #include "fakes/Fakes.h"
 #include "field/Busy.h"
 #include "platform/Appearance.h"
+#include "platform/FlatGlyphButton.h"
 #include "platform/OwnerDrawListBox.h"
 #include "platform/PictureBox.h"
+#include "platform/ScrollBox.h"
+#include "platform/Shapes.h"
 #include "program/RunFlags.h"
 #include "ui/MySpeedButton.h"
 #include "ui/UMain.h"
@@ -157,6 +160,13 @@ private slots:
     void speedPanelHideRule_data();
     void speedPanelHideRule();
     void firstActivationLoadsOnce();
+
+    void programPanelTakesNoInputDuringRun_data();
+    void programPanelTakesNoInputDuringRun();
+    void hiddenSpeedPanelTakesNoKeys_data();
+    void hiddenSpeedPanelTakesNoKeys();
+    void dotsLabelShowsThreeWholeDots_data();
+    void dotsLabelShowsThreeWholeDots();
 
 private:
     void MakeWindow();
@@ -865,6 +875,213 @@ void MainWindowTest::firstActivationLoadsOnce()
     m_main->FormActivate();
     QCOMPARE(Script.size(), 6);
     QCOMPARE(m_main->fmParams->tbSpeed->value(), 3);
+}
+
+void MainWindowTest::programPanelTakesNoInputDuringRun_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("stop");
+
+    // Clicks at places of the panel, or a key for whatever has the focus.
+    for (bool stop : {false, true}) {
+        const char* end = stop ? ", run stopped" : ", run finished";
+        QTest::addRow("click below the list%s", end) << "below" << stop;
+        QTest::addRow("click on a row%s", end) << "row" << stop;
+        QTest::addRow("click on a ruled line%s", end) << "page" << stop;
+        QTest::addRow("click on the delete button%s", end) << "delete" << stop;
+        QTest::addRow("keys%s", end) << "keys" << stop;
+    }
+}
+
+void MainWindowTest::programPanelTakesNoInputDuringRun()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, stop);
+
+    const std::initializer_list<ScriptLine> program{
+        {cmdHeader, 0},   {cmdBegin, 0},    {cmdTurnRight, 0}, {cmdTurnRight, 0},
+        {cmdTurnLeft, 0}, {cmdTurnLeft, 0}, {cmdEnd, 0}};
+    Load(program);
+    TfmScript* panel = m_main->fmScript;
+    QWidget* viewport = panel->sbScript->viewport();
+
+    struct During {
+        bool done = false;
+        TEditMode mode = emDirect;
+        QString caption;
+        bool bubble = false;
+    } during;
+    m_clock.onBlock = [&] {
+        if (during.done || !m_main->FieldState().Running)
+            return;
+        during.done = true;
+        if (input == QLatin1String("below"))
+            Click(viewport, QPoint(90, 400));
+        else if (input == QLatin1String("row"))
+            Click(panel->lbScript, panel->lbScript->RowRect(3).center());
+        else if (input == QLatin1String("page"))
+            Click(panel->ruledLines[10]);
+        else if (input == QLatin1String("delete"))
+            Click(panel->btDelete);
+        else
+            for (Qt::Key key : {Qt::Key_Down, Qt::Key_Delete, Qt::Key_End, Qt::Key_Space}) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : m_main.get(), key);
+            }
+        during.mode = m_main->EditMode;
+        during.caption = m_main->btMode->Caption();
+        during.bubble = m_main->LblResponse->isVisible();
+        if (stop)
+            QTest::mouseClick(m_main->btExecScript, Qt::LeftButton);
+    };
+    Click(m_main->btExecScript);
+
+    QVERIFY(during.done);
+    QCOMPARE(during.mode, emDirect);
+    QCOMPARE(during.caption, RecordCaption);
+    QVERIFY(!during.bubble);
+    QCOMPARE(m_said, stop ? QStringList() : QStringList{SaidFinished});
+    QCOMPARE(m_main->EditMode, emDirect);
+    QCOMPARE(LookOf(m_main->btMode), (Look{RecordCaption, false, Black, true}));
+    QCOMPARE(Script.size(), int(program.size()));
+
+    // "Стрибни" acts at once again.
+    m_clock.onBlock = {};
+    const int col = m_main->FieldState().ActorCol;
+    Click(m_main->btCmd00);
+    QCOMPARE(m_main->FieldState().ActorCol, col + 1);
+    QCOMPARE(Script.size(), int(program.size()));
+}
+
+void MainWindowTest::hiddenSpeedPanelTakesNoKeys_data()
+{
+    QTest::addColumn<QString>("hide");
+    QTest::addColumn<int>("key");
+
+    const QList<QPair<const char*, Qt::Key>> keys{
+        {"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},      {"Up", Qt::Key_Up},
+        {"Down", Qt::Key_Down},   {"Page Up", Qt::Key_PageUp}, {"Page Down", Qt::Key_PageDown},
+        {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
+    };
+    for (const char* hide : {"Esc", "field", "toggle", "run"})
+        for (const auto& [name, key] : keys)
+            QTest::addRow("%s, %s", hide, name) << QString::fromLatin1(hide) << int(key);
+}
+
+void MainWindowTest::hiddenSpeedPanelTakesNoKeys()
+{
+    QFETCH(QString, hide);
+    QFETCH(int, key);
+
+    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnRight, 0}, {cmdTurnLeft, 0}, {cmdEnd, 0}});
+    QSlider* slider = m_main->fmParams->tbSpeed;
+    Click(m_main->btParams);
+    QVERIFY(m_main->fmParams->isVisible());
+    slider->setValue(3);
+    Click(slider, QPoint(slider->width() / 2, slider->height() / 2));
+    QVERIFY(slider->hasFocus());
+    const int speed = slider->value();
+
+    // Keys go wherever the focus is, as the pupil's keys do.
+    const auto press = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : m_main.get(), Qt::Key(key));
+    };
+    if (hide == QLatin1String("run")) {
+        bool pressed = false;
+        m_clock.onBlock = [&] {
+            if (pressed || !m_main->FieldState().Running)
+                return;
+            pressed = true;
+            press();
+            QCOMPARE(slider->value(), speed);
+        };
+        // Straight to the handler: a press on the button would hide the
+        // panel by itself; here the run must.
+        m_main->btExecScriptClick();
+        QVERIFY(pressed);
+    } else {
+        if (hide == QLatin1String("Esc"))
+            QTest::keyClick(slider, Qt::Key_Escape);
+        else if (hide == QLatin1String("field"))
+            Click(m_main->ImgCanva, QPoint(400, 300));
+        else
+            Click(m_main->btParams);
+        QVERIFY(!m_main->fmParams->isVisible());
+        press();
+    }
+    QVERIFY(!m_main->fmParams->isVisible());
+    QVERIFY(!slider->hasFocus());
+    QCOMPARE(slider->value(), speed);
+
+    // Closing saves the speed the pupil saw.
+    QTest::keyClick(m_main.get(), Qt::Key_Escape);
+    QCOMPARE(ReadState().mid(0, 4), StateBytes(speed, {}).mid(0, 4));
+}
+
+namespace {
+
+// The text of a label alone, drawn on white in a picture of its size.
+QImage TextOf(QLabel& label)
+{
+    QImage image(label.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The runs of columns that hold any ink, as [first, last] pairs.
+QList<QPair<int, int>> InkRuns(const QImage& image)
+{
+    QList<QPair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            ink = image.pixel(x, y) != qRgb(255, 255, 255);
+        if (!ink)
+            continue;
+        if (!runs.isEmpty() && runs.last().second == x - 1)
+            runs.last().second = x;
+        else
+            runs.append({x, x});
+    }
+    return runs;
+}
+
+} // namespace
+
+void MainWindowTest::dotsLabelShowsThreeWholeDots_data()
+{
+    QTest::addColumn<bool>("recording");
+    QTest::newRow("direct mode, greyed") << false;
+    QTest::newRow("recording") << true;
+}
+
+void MainWindowTest::dotsLabelShowsThreeWholeDots()
+{
+    QFETCH(bool, recording);
+
+    if (recording)
+        Click(m_main->btMode);
+    QLabel* dots = m_main->lbDots;
+    QCOMPARE(dots->isEnabled(), recording);
+    QCOMPARE(dots->geometry(), QRect(382, 546, 20, 19));
+
+    // The same label with room to spare shows where its text ends.
+    QLabel wide(dots->text());
+    wide.setFont(dots->font());
+    wide.setPalette(dots->palette());
+    wide.setEnabled(dots->isEnabled());
+    wide.resize(3 * dots->width(), dots->height());
+    const QImage whole = TextOf(wide);
+    const QList<QPair<int, int>> runs = InkRuns(whole);
+    QCOMPARE(runs.size(), 3);
+    QVERIFY2(runs.last().second < dots->width(),
+             qPrintable(QStringLiteral("the last dot ends at column %1").arg(runs.last().second)));
+    // Every dot as wide as the first, and the label shows them all.
+    for (const auto& [first, last] : runs)
+        QCOMPARE(last - first, runs.first().second - runs.first().first);
+    QCOMPARE(TextOf(*dots), whole.copy(QRect(QPoint(), dots->size())));
 }
 
 QTEST_MAIN(MainWindowTest)

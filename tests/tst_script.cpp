@@ -66,11 +66,18 @@ void ScriptTest::timesTextPicksTheWordForm_data()
 {
     QTest::addColumn<int>("n");
     QTest::addColumn<QString>("text");
+    // A loaded program may hold counts up to 255: the teens of every
+    // hundred take "разів" as 11 to 19 do.
     const QList<QPair<int, QString>> cases{
-        {0, u"0 разів"_qs},   {1, u"1 раз"_qs},     {2, u"2 рази"_qs},     {3, u"3 рази"_qs},
-        {4, u"4 рази"_qs},    {5, u"5 разів"_qs},   {11, u"11 разів"_qs},  {12, u"12 разів"_qs},
-        {19, u"19 разів"_qs}, {20, u"20 разів"_qs}, {21, u"21 раз"_qs},    {22, u"22 рази"_qs},
-        {25, u"25 разів"_qs}, {111, u"111 раз"_qs}, {112, u"112 рази"_qs}, {255, u"255 разів"_qs},
+        {0, u"0 разів"_qs},     {1, u"1 раз"_qs},       {2, u"2 рази"_qs},
+        {3, u"3 рази"_qs},      {4, u"4 рази"_qs},      {5, u"5 разів"_qs},
+        {11, u"11 разів"_qs},   {12, u"12 разів"_qs},   {14, u"14 разів"_qs},
+        {19, u"19 разів"_qs},   {20, u"20 разів"_qs},   {21, u"21 раз"_qs},
+        {22, u"22 рази"_qs},    {25, u"25 разів"_qs},   {100, u"100 разів"_qs},
+        {101, u"101 раз"_qs},   {102, u"102 рази"_qs},  {111, u"111 разів"_qs},
+        {112, u"112 разів"_qs}, {114, u"114 разів"_qs}, {115, u"115 разів"_qs},
+        {121, u"121 раз"_qs},   {122, u"122 рази"_qs},  {211, u"211 разів"_qs},
+        {212, u"212 разів"_qs}, {222, u"222 рази"_qs},  {255, u"255 разів"_qs},
     };
     for (const auto& [n, text] : cases)
         QTest::addRow("%d", n) << n << text;

@@ -9,6 +9,7 @@
 #include "platform/FlatGlyphButton.h"
 #include "platform/OwnerDrawListBox.h"
 #include "platform/PictureBox.h"
+#include "platform/ScrollBox.h"
 #include "platform/Shapes.h"
 #include "program/Checker.h"
 #include "program/RunFlags.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,7 +199,13 @@ private slots:
     void clickOnOtherRowEntersRecording();
     void companionPictureFollowsThePanel();
 
+    void millionLinesAreAllReachable();
+    void longProgramShowsTheRowsInView_data();
+    void longProgramShowsTheRowsInView();
+
 private:
+    QImage ReferenceRow(std::initializer_list<ScriptLine> lines, int row, int selected);
+    QImage RowInView(int row);
     TfmScript& panel() { return *m_main->fmScript; }
     OwnerDrawListBox& list() { return *m_main->fmScript->lbScript; }
     QImage grabList() { return list().grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -778,6 +784,140 @@ void ScriptPanelTest::companionPictureFollowsThePanel()
 
     panel().move(500, 40);
     QCOMPARE(m_main->ImgScriptEdgeL->pos(), QPoint(494, 54));
+}
+
+// Row `row` of a short program as the list draws it, with row `selected`
+// selected.
+QImage ScriptPanelTest::ReferenceRow(std::initializer_list<ScriptLine> lines, int row, int selected)
+{
+    SetScript(lines);
+    Rebuild();
+    panel().ShowLine(selected);
+    Settle();
+    return grabList().copy(0, row * Row, list().width(), Row);
+}
+
+// Row `row` as the pupil sees it in the box; a null picture when it is not
+// wholly in view.
+QImage ScriptPanelTest::RowInView(int row)
+{
+    Settle();
+    const qint64 top = qint64(row) * Row - panel().ScrollPosition();
+    if (top < 0 || top + Row > panel().ClientHeight())
+        return {};
+    const QImage view =
+        panel().sbScript->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return view.copy(0, int(top), list().width(), Row);
+}
+
+namespace {
+
+// The 1,000,000 lines of the longest program the loader takes: jumps, with
+// a step just before the end line.
+constexpr int Million = 1000000;
+void SetMillionLines()
+{
+    std::vector<ScriptLine> lines(Million, ScriptLine{cmdJump, 0});
+    lines[0] = {cmdHeader, 0};
+    lines[1] = {cmdBegin, 0};
+    lines[Million - 2] = {cmdStep, 0};
+    lines[Million - 1] = {cmdEnd, 0};
+    Script.assign(std::move(lines));
+}
+
+} // namespace
+
+void ScriptPanelTest::millionLinesAreAllReachable()
+{
+    // Recording: the list has the focus and takes the keys.
+    m_main->btModeClick();
+    QVERIFY(list().hasFocus());
+    const std::initializer_list<ScriptLine> frame{{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}};
+    const QImage endSelected = ReferenceRow(frame, 2, 2);
+    const QImage headingSelected = ReferenceRow(frame, 0, 0);
+    const QImage stepSelected =
+        ReferenceRow({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdEnd, 0}}, 2, 2);
+    const std::initializer_list<ScriptLine> jump{
+        {cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdEnd, 0}};
+    const QImage jumpSelected = ReferenceRow(jump, 2, 2);
+    const QImage endBelowSelection = ReferenceRow(jump, 3, 2);
+
+    SetMillionLines();
+    Rebuild();
+    QVERIFY(list().hasFocus());
+
+    // End: "кінець" is selected and ends at the bottom of the box.
+    QTest::keyClick(&list(), Qt::Key_End);
+    QCOMPARE(list().ItemIndex(), Million - 1);
+    QCOMPARE(panel().ScrollPosition(), Million * Row - panel().ClientHeight());
+    QCOMPARE(RowInView(Million - 1), endSelected);
+
+    // The line above it, selected and in view, is the one Delete deletes.
+    QTest::keyClick(&list(), Qt::Key_Up);
+    QCOMPARE(list().ItemIndex(), Million - 2);
+    QCOMPARE(RowInView(Million - 2), stepSelected);
+    QTest::keyClick(&list(), Qt::Key_Delete);
+    QCOMPARE(Script.size(), Million - 1);
+    QCOMPARE(Script[Million - 3].Code, cmdJump);
+    QCOMPARE(Script[Million - 2].Code, cmdEnd);
+    QCOMPARE(list().ItemIndex(), Million - 3);
+    QCOMPARE(RowInView(Million - 3), jumpSelected);
+    QCOMPARE(RowInView(Million - 2), endBelowSelection);
+
+    // A click on the row above selects it.
+    const int above = Million - 4;
+    const qint64 y = qint64(above) * Row - panel().ScrollPosition() + Row / 2;
+    QTest::mouseClick(panel().sbScript->viewport(), Qt::LeftButton, {}, QPoint(60, int(y)));
+    QCOMPARE(list().ItemIndex(), above);
+    QCOMPARE(RowInView(above), jumpSelected);
+
+    QTest::keyClick(&list(), Qt::Key_Home);
+    QCOMPARE(panel().ScrollPosition(), 0);
+    QCOMPARE(list().ItemIndex(), 0);
+    QCOMPARE(RowInView(0), headingSelected);
+}
+
+void ScriptPanelTest::longProgramShowsTheRowsInView_data()
+{
+    QTest::addColumn<int>("position");
+
+    // The scroll range of 1,000,000 rows is 19,000,000 − 437.
+    const int last = Million * Row - 437;
+    QTest::newRow("near the top") << 100;
+    QTest::newRow("within the first 2^20 pixels") << 500003;
+    QTest::newRow("beyond them") << 1234567;
+    QTest::newRow("the middle") << 9500003;
+    QTest::newRow("beyond 2^24 pixels") << 17000000;
+    QTest::newRow("a little before the end") << last - 5;
+    QTest::newRow("the end") << last;
+}
+
+void ScriptPanelTest::longProgramShowsTheRowsInView()
+{
+    QFETCH(int, position);
+
+    const std::initializer_list<ScriptLine> tail{
+        {cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}};
+    const QImage jump = ReferenceRow(tail, 2, -1);
+    const QImage step = ReferenceRow(tail, 3, -1);
+    const QImage end = ReferenceRow(tail, 4, -1);
+    SetMillionLines();
+    Rebuild();
+    panel().EndRecording();
+    // Where the pupil drags the thumb to.
+    panel().sbScript->verticalScrollBar()->setValue(position);
+    QCOMPARE(panel().ScrollPosition(), position);
+
+    // Every row wholly in view is drawn where it belongs ...
+    const int first = (position + Row - 1) / Row;
+    const int last = (position + panel().ClientHeight()) / Row - 1;
+    QVERIFY(last - first >= 21);
+    for (int row = first; row <= last; ++row)
+        QCOMPARE(RowInView(row), row == Million - 1 ? end : row == Million - 2 ? step : jump);
+    // ... and so is the row cut by the top of the box.
+    const QImage view =
+        panel().sbScript->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(view.copy(0, 0, list().width(), 1), jump.copy(0, position % Row, list().width(), 1));
 }
 
 QTEST_MAIN(ScriptPanelTest)

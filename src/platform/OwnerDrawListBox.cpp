@@ -63,7 +63,24 @@ void OwnerDrawListBox::SetItemIndex(int index)
 
 QRect OwnerDrawListBox::RowRect(int row) const
 {
-    return {0, row * m_rowHeight, width(), m_rowHeight};
+    // Rows far outside the window lie far outside the widget; keep them
+    // within what a rectangle can hold.
+    constexpr qint64 Far = 1 << 30;
+    const qint64 top = qint64(row) * m_rowHeight - m_windowTop;
+    return {0, int(std::clamp(top, -Far, Far)), width(), m_rowHeight};
+}
+
+void OwnerDrawListBox::SetWindowTop(int top)
+{
+    if (top == m_windowTop)
+        return;
+    m_windowTop = top;
+    update();
+}
+
+int OwnerDrawListBox::rowAt(int y) const
+{
+    return int((qint64(y) + m_windowTop) / m_rowHeight);
 }
 
 void OwnerDrawListBox::SetTextColor(const QColor& color)
@@ -80,8 +97,8 @@ void OwnerDrawListBox::paintEvent(QPaintEvent* event)
     if (!m_drawRow || Count() == 0)
         return;
     // Only the rows in the exposed area: a program may be very long.
-    const int first = std::max(0, area.top() / m_rowHeight);
-    const int last = std::min(Count() - 1, area.bottom() / m_rowHeight);
+    const int first = std::max(0, rowAt(area.top()));
+    const int last = std::min(Count() - 1, rowAt(area.bottom()));
     for (int row = first; row <= last; ++row) {
         const bool selected = row == m_itemIndex;
         RowCanvas canvas;
@@ -106,7 +123,7 @@ void OwnerDrawListBox::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     setFocus(Qt::MouseFocusReason);
-    const int row = int(event->position().y()) / m_rowHeight;
+    const int row = rowAt(int(event->position().y()));
     if (row >= 0 && row < Count())
         selectByUser(row);
 }

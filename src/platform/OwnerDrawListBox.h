@@ -8,8 +8,9 @@
 
 // A single-selection list whose rows, all of one height, are drawn by its
 // owner. It keeps item strings only for the search by first letter; what a
-// row shows is up to the owner. It has no scroll bars of its own: it is as
-// large as its rows and lives inside a scroll box.
+// row shows is up to the owner. It has no scroll bars of its own: it lives
+// inside a scroll box and is as large as its rows, or, for a list taller
+// than a widget can be, as large as the box's window onto them.
 class OwnerDrawListBox : public QWidget {
     Q_OBJECT
 
@@ -37,7 +38,11 @@ public:
     int ItemIndex() const { return m_itemIndex; }
     void SetItemIndex(int index);
 
+    // The rectangle of a row in the list's own coordinates.
     QRect RowRect(int row) const;
+    // The pixel row of the whole list that the list's top pixel row shows;
+    // 0 unless the list is a window onto a longer one.
+    void SetWindowTop(int top);
 
     // The text colour of unselected rows.
     void SetTextColor(const QColor& color);
@@ -57,6 +62,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The row at pixel row y of the widget; rows past the last count on.
+    int rowAt(int y) const;
     void searchByFirstLetter(QChar letter);
     void selectByUser(int row);
 
@@ -64,6 +71,7 @@ private:
     int m_rowHeight = 16;
     int m_itemIndex = -1;
     int m_caret = 0; // the row with the keyboard caret; it stays when the selection is cleared
+    int m_windowTop = 0;
     QColor m_textColor{Qt::black};
     DrawRow m_drawRow;
 };

@@ -143,9 +143,11 @@ void SetScriptViews(ScriptPanel* newPanel, ControlsView* newControls)
 
 QString TimesText(int n)
 {
+    // The teens of every hundred take "разів": 11 and 111 alike.
     const int r = n % 10;
+    const int lastTwo = n % 100;
     QStringView word = u" разів";
-    if (n < 11 || n > 19) {
+    if (lastTwo < 11 || lastTwo > 19) {
         if (r == 1)
             word = u" раз";
         else if (r >= 2 && r <= 4)

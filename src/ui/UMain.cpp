@@ -194,6 +194,9 @@ void TfmMain::createControls()
     QFont dots(QStringLiteral("Arial"));
     dots.setPixelSize(16);
     dots.setBold(true);
+    // Whole-pixel advances, as the 20-pixel label was made for: with
+    // fractional ones the text needs 22 pixels and the third dot is cut.
+    dots.setHintingPreference(QFont::PreferFullHinting);
     lbDots->setFont(dots);
     lbDots->setEnabled(false);
 

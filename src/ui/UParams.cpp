@@ -84,8 +84,13 @@ void TfmParams::showEvent(QShowEvent* event)
 void TfmParams::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        m_toggle->SetDown(false);
+    if (event->spontaneous())
+        return;
+    m_toggle->SetDown(false);
+    // A clicked track bar keeps the focus when its panel hides, as no other
+    // control takes it; its keys would then change the speed unseen.
+    if (isAncestorOf(window()->focusWidget()))
+        parentWidget()->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmParams::keyPressEvent(QKeyEvent* event)

@@ -6,6 +6,7 @@
 #include "platform/FlatGlyphButton.h"
 #include "platform/OwnerDrawListBox.h"
 #include "platform/PictureBox.h"
+#include "platform/ScrollBox.h"
 #include "platform/Shapes.h"
 #include "platform/Wait.h"
 #include "program/Checker.h"
@@ -14,10 +15,10 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -82,12 +83,12 @@ TfmScript::TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner)
 
     ImgScriptEdgeL = picture(this, AssetName::ScriptEdgeL, {0, 14}, true);
 
-    sbScript = new QScrollArea(this);
+    sbScript = new ScrollBox(this);
     sbScript->setObjectName(QStringLiteral("sbScript"));
     sbScript->setGeometry(20, 18, 181, BoxHeight);
     sbScript->setFrameShape(QFrame::NoFrame);
-    sbScript->setWidgetResizable(false);
     sbScript->setFocusPolicy(Qt::NoFocus);
+    sbScript->SetWindowStep(RowHeight);
     sbScript->verticalScrollBar()->setSingleStep(RowHeight);
     sbScript->horizontalScrollBar()->setSingleStep(RowHeight);
     sbScript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -115,8 +116,9 @@ TfmScript::TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner)
                                 const OwnerDrawListBox::RowCanvas& prepared) {
         lbScriptDrawItem(canvas, row, rect, prepared.brush, prepared.text);
     });
-    m_content->resize(181, BoxHeight);
-    sbScript->setWidget(m_content);
+    sbScript->SetContents(m_content);
+    sbScript->SetContentsSize(181, BoxHeight);
+    connect(sbScript, &ScrollBox::windowMoved, this, &TfmScript::placeWindow);
     m_content->installEventFilter(this);
     sbScript->viewport()->installEventFilter(this);
 
@@ -176,12 +178,15 @@ int TfmScript::LineWidth(int i) const
 
 void TfmScript::LayoutList()
 {
-    const int h = RowHeight;
+    // Scroll positions are pixels and must stay within an int; no program
+    // the loader accepts comes near that.
+    constexpr qint64 MaxHeight = std::numeric_limits<int>::max();
+    const qint64 h = RowHeight;
     const int n = lbScript->Count();
     int w = ListMinWidth;
     for (int i = 0; i < n; ++i)
         w = std::max(w, LineWidth(i));
-    int ht = n * h;
+    qint64 ht = n * h;
 
     const bool needsScrolling = ht > BoxHeight || w > ListMinWidth;
     const int boxWidth = needsScrolling ? ListMinWidth + ScrollBarSize : ListMinWidth;
@@ -192,13 +197,15 @@ void TfmScript::LayoutList()
     if (w > ListMinWidth)
         ht += h - ScrollBarSize;
 
-    lbScript->setGeometry(0, 0, w, ht);
+    m_listWidth = w;
+    m_listHeight = int(std::min(ht, MaxHeight));
     for (ShapeWidget* line : ruledLines)
         line->resize(w, 1);
 
     // The box shows a bar in each direction in which its contents exceed its
     // client area; each bar shrinks the client area for the other.
-    const QSize contents(w, std::max(ht, ruledLines.back()->geometry().bottom() + 1));
+    const QSize contents(
+        w, std::max(m_listHeight, FirstRuledLine + RowHeight * int(ruledLines.size() - 1) + 1));
     bool horizontal = false, vertical = false;
     for (int pass = 0; pass < 3; ++pass) {
         horizontal = contents.width() > boxWidth - (vertical ? ScrollBarSize : 0);
@@ -211,7 +218,8 @@ void TfmScript::LayoutList()
     sbScript->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
                                                       : Qt::ScrollBarAlwaysOff);
     sbScript->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    m_content->resize(contents);
+    sbScript->SetContentsSize(contents.width(), contents.height());
+    placeWindow();
     // Set at once, so that ShowLine can rely on it even while the box is
     // hidden and its own update is still pending.
     sbScript->verticalScrollBar()->setRange(0, m_scrollRange);
@@ -222,16 +230,16 @@ void TfmScript::LayoutList()
 void TfmScript::ShowLine(int a)
 {
     if (a != -1) {
-        const int h = RowHeight;
+        const qint64 h = RowHeight;
         const int n = lbScript->Count();
         const int m = (a > 0 && a < n - 1) ? 2 : 1;
-        const int c = ClientHeight();
-        int p = ScrollPosition();
+        const qint64 c = ClientHeight();
+        qint64 p = ScrollPosition();
         while (h * (a + m) > c + p && p < m_scrollRange)
-            p = std::min(p + h, m_scrollRange);
+            p = std::min<qint64>(p + h, m_scrollRange);
         while (h * (a - m + 1) < p && p > 0)
-            p = std::max(p - h, 0);
-        sbScript->verticalScrollBar()->setValue(p);
+            p = std::max<qint64>(p - h, 0);
+        sbScript->verticalScrollBar()->setValue(int(p));
     }
     lbScript->SetItemIndex(a);
     UpdateButtons();
@@ -376,6 +384,18 @@ void TfmScript::btClearClick()
     NewScript();
 }
 
+void TfmScript::placeWindow()
+{
+    // The list and the ruled lines show the part of the page that the box's
+    // window covers.
+    const int top = sbScript->WindowTop();
+    lbScript->SetWindowTop(top);
+    lbScript->setGeometry(0, 0, m_listWidth,
+                          std::clamp(m_listHeight - top, 0, sbScript->WindowExtent()));
+    for (int k = 0; k < int(ruledLines.size()); ++k)
+        ruledLines[k]->move(0, FirstRuledLine + RowHeight * k - top);
+}
+
 void TfmScript::followPosition()
 {
     m_owner.PlaceScriptEdge(x() + ImgScriptEdgeL->width(), y() + ImgScriptEdgeL->y());
@@ -416,6 +436,12 @@ bool TfmScript::eventFilter(QObject* watched, QEvent* event)
     // A click on the box outside the list (below the rows, on the ruled
     // lines) counts as a click in the list.
     if (watched == m_content || watched == sbScript->viewport()) {
+        // A disabled panel (during a run) takes no clicks; filters see
+        // presses on disabled widgets all the same.
+        if (!static_cast<QWidget*>(watched)->isEnabled()) {
+            m_contentPressed = false;
+            return false;
+        }
         if (event->type() == QEvent::MouseButtonPress) {
             m_contentPressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
             return true;

@@ -11,7 +11,7 @@
 class FlatGlyphButton;
 class OwnerDrawListBox;
 class PictureBox;
-class QScrollArea;
+class ScrollBox;
 class ShapeWidget;
 
 // The program panel: a spiral-bound notepad beside the field that shows the
@@ -32,7 +32,7 @@ public:
     FlatGlyphButton* btDelete = nullptr;
     FlatGlyphButton* btClear = nullptr;
     PictureBox* ImgScriptEdgeL = nullptr;
-    QScrollArea* sbScript = nullptr;
+    ScrollBox* sbScript = nullptr;
     std::array<ShapeWidget*, 20> ruledLines{};
     OwnerDrawListBox* lbScript = nullptr;
 
@@ -77,10 +77,13 @@ private:
     void btDeleteClick();
     void btClearClick();
     void followPosition();
+    void placeWindow();
     int textWidth(const ScriptLine& line) const;
 
     ScriptPanelOwner& m_owner;
     QWidget* m_content = nullptr; // what the scroll box scrolls: the ruled lines and the list
+    int m_listWidth = 0;
+    int m_listHeight = 0; // of all rows, however many the box's window shows
     bool m_horizontalBar = false;
     int m_scrollRange = 0;
     bool m_contentPressed = false;
