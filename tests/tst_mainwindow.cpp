@@ -280,15 +280,13 @@ void MainWindowTest::windowFitsASwitchedDisplay_data()
     QTest::addColumn<QStringList>("looks");
     QTest::newRow("switched and given back")
         << QStringList{"800", "1024"} << QStringList{"over", "framed"};
-    QTest::newRow("back and forth twice")
-        << QStringList{"800", "1024", "800", "1024"}
-        << QStringList{"over", "framed", "over", "framed"};
+    QTest::newRow("back and forth twice") << QStringList{"800", "1024", "800", "1024"}
+                                          << QStringList{"over", "framed", "over", "framed"};
     // As when another application is activated: the program is minimised
     // first and the display given back after; a minimised window is fitted
     // once it shows again.
-    QTest::newRow("given back while minimised")
-        << QStringList{"800", "min", "1024", "show"}
-        << QStringList{"over", "over", "over", "framed"};
+    QTest::newRow("given back while minimised") << QStringList{"800", "min", "1024", "show"}
+                                                << QStringList{"over", "over", "over", "framed"};
     QTest::newRow("switched on before it shows again")
         << QStringList{"800", "min", "1024", "800", "show"}
         << QStringList{"over", "over", "over", "over", "over"};

@@ -113,7 +113,8 @@ void WindowPlacement::setFlags(Qt::WindowFlags flags)
 
 void WindowPlacement::centreOnDesktop()
 {
-    const QScreen* desk = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* desk =
+        m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     if (!desk)
         return;
     // A top-level position is that of its frame.

@@ -232,6 +232,11 @@ bool ProgramRun::start(const QStringList& wrapper, const QProcessEnvironment& en
     return true;
 }
 
+qint64 ProgramRun::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
 bool ProgramRun::running() const
 {
     return m_process && m_process->state() == QProcess::Running;

@@ -136,6 +136,7 @@ public:
     bool start(const QStringList& wrapper = {}, const QProcessEnvironment& environment = {});
 
     QString window() const { return m_window; }
+    qint64 processId() const;
     QString error() const { return m_error; }
     bool running() const;
 
