@@ -80,8 +80,8 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 
 void WindowPlacement::fitToDisplay()
 {
-    // Window managers may bring a minimised window back when it is moved or
-    // resized; it is fitted once it is shown again.
+    // Moving or resizing a minimised window maps it again, and the window
+    // manager brings it back: it is fitted once it is shown again.
     if (m_window->isMinimized())
         return;
     const DisplayFormat display = ActiveDisplayModes().Current();
@@ -101,9 +101,9 @@ void WindowPlacement::fitToDisplay()
     m_borderless = small;
 }
 
-// Changes the frame of the window in place: new flags on the widget would
-// make a new native window, and hiding the old one would hand the activation
-// to another application for a moment.
+// Changes the frame of the window in place: new flags on the widget make a
+// new native window, and hiding the old one loses the activation, upon which
+// the display guard gives the display back and minimises the program.
 void WindowPlacement::setFlags(Qt::WindowFlags flags)
 {
     m_window->overrideWindowFlags(flags);
