@@ -80,8 +80,8 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 
 void WindowPlacement::fitToDisplay()
 {
-    // Moving or resizing a minimised window maps it again, and the window
-    // manager brings it back: it is fitted once it is shown again.
+    // Moving or resizing a minimised window brings it back on the screen
+    // (seen under openbox): it is fitted once it is shown again.
     if (m_window->isMinimized())
         return;
     const DisplayFormat display = ActiveDisplayModes().Current();
