@@ -3,7 +3,9 @@
 #include "startup/CheckVideo.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -67,7 +69,11 @@ private slots:
     void installedHookFollowsActivationUntilItsOwnerGoes();
     void resizePreparesOnlyWhenMaximised_data();
     void resizePreparesOnlyWhenMaximised();
+    // Showing windows makes the application active for good on the
+    // offscreen platform: these come after the tests of the hook.
     void programWindowsAreMinimisedAndRestoredKeepingTheirState();
+    void errorBoxStandsAboveTheProgramsWindow_data();
+    void errorBoxStandsAboveTheProgramsWindow();
     void nullBackendHasNoModesAndSwitchesNothing();
     void offscreenPlatformGetsTheNullBackend();
 };
@@ -229,6 +235,57 @@ void CheckVideoTest::failedTestShowsTheRussianErrorBox()
     AppActivationChanged(true, loggingActions(display.log));
     QCOMPARE(display.log.count(QStringLiteral("switch 800x600x32@60")), 2);
     QCOMPARE(display.boxes.boxes.size(), 1);
+}
+
+void CheckVideoTest::errorBoxStandsAboveTheProgramsWindow_data()
+{
+    QTest::addColumn<bool>("windowShown");
+    QTest::addColumn<bool>("staysOnTop");
+    QTest::newRow("main window on top") << true << true;
+    QTest::newRow("ordinary window") << true << false;
+    QTest::newRow("no window yet") << false << false;
+}
+
+void CheckVideoTest::errorBoxStandsAboveTheProgramsWindow()
+{
+    QFETCH(bool, windowShown);
+    QFETCH(bool, staysOnTop);
+    QStringList log;
+    FakeDisplayModes modes(log);
+    UseDisplayModes use(modes);
+    modes.modes = ParseModes(QStringLiteral("800x600x32@60"));
+    modes.testSucceeds = false;
+
+    QWidget window(nullptr, staysOnTop ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Window);
+    if (windowShown) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // The real box, looked at and closed from inside its own event loop.
+    bool shown = false;
+    QWidget* owner = nullptr;
+    Qt::WindowFlags flags;
+    bool visible = false;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        look.stop();
+        shown = true;
+        owner = box->parentWidget();
+        flags = box->windowFlags();
+        visible = box->isVisible();
+        box->accept();
+    });
+    look.start();
+    QVERIFY(!PrepareVideoMode(VideoMode));
+    QVERIFY(shown);
+    QVERIFY(visible);
+    QCOMPARE(owner, windowShown ? &window : nullptr);
+    QCOMPARE(flags.testFlag(Qt::WindowStaysOnTopHint), staysOnTop);
 }
 
 void CheckVideoTest::armedModeIsSwitchedOnAtTheNextActivationOnly()

@@ -5,6 +5,7 @@
 
 #include "StateBytes.h"
 #include "fakes/FakeClock.h"
+#include "fakes/FakeDisplayModes.h"
 #include "fakes/Fakes.h"
 #include "field/Busy.h"
 #include "platform/Appearance.h"
@@ -14,6 +15,7 @@
 #include "platform/ScrollBox.h"
 #include "platform/Shapes.h"
 #include "program/RunFlags.h"
+#include "startup/CheckVideo.h"
 #include "ui/MySpeedButton.h"
 #include "ui/UMain.h"
 #include "ui/UParams.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +132,8 @@ private slots:
     void cleanup();
 
     void windowFollowsScreenSize();
+    void windowFitsASwitchedDisplay_data();
+    void windowFitsASwitchedDisplay();
     void layoutPlacesEveryControl_data();
     void layoutPlacesEveryControl();
     void commandCaptionsComeFromTheCommandTable();
@@ -272,6 +277,83 @@ void MainWindowTest::windowFollowsScreenSize()
                                 .arg(frame.y())
                                 .arg(frame.width())
                                 .arg(frame.height())));
+    }
+}
+
+void MainWindowTest::windowFitsASwitchedDisplay_data()
+{
+    // Steps: "800" and "1024" switch the display to that width and tell the
+    // screen's change; "min" and "show" minimise and show the window again.
+    // After each step the window is either borderless over the small
+    // display ("over") or framed where it was ("framed").
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("looks");
+    QTest::newRow("switched and given back")
+        << QStringList{"800", "1024"} << QStringList{"over", "framed"};
+    QTest::newRow("back and forth twice") << QStringList{"800", "1024", "800", "1024"}
+                                          << QStringList{"over", "framed", "over", "framed"};
+    // As when another application is activated: the program is minimised
+    // first and the display given back after; a minimised window is fitted
+    // once it shows again.
+    QTest::newRow("given back while minimised") << QStringList{"800", "min", "1024", "show"}
+                                                << QStringList{"over", "over", "over", "framed"};
+    QTest::newRow("switched on before it shows again")
+        << QStringList{"800", "min", "1024", "800", "show"}
+        << QStringList{"over", "over", "over", "over", "over"};
+    QTest::newRow("another size than 800 x 600")
+        << QStringList{"1280", "800", "640"} << QStringList{"framed", "over", "framed"};
+}
+
+void MainWindowTest::windowFitsASwitchedDisplay()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, looks);
+    QStringList log;
+    FakeDisplayModes display(log);
+    display.modes = ParseModes(QStringLiteral("800x600x32@75"));
+    SetDisplayModes(&display);
+    VideoMode = DisplayMode{};
+    const auto restoreModes = qScopeGuard([] {
+        SetDisplayModes(nullptr);
+        VideoMode = DisplayMode{};
+    });
+    QScreen* screen = QGuiApplication::primaryScreen();
+
+    // Started maximised: the guard has armed the mode the display switches
+    // to. Fitting the window to it is no resize that may disarm it.
+    m_main->setWindowState(Qt::WindowMaximized);
+    QCOMPARE(VideoMode.dmFields, DisplayModeFields);
+    const Qt::WindowFlags framedFlags = m_main->windowFlags();
+    const QRect framed = m_main->geometry();
+    QVERIFY(!(framedFlags & Qt::FramelessWindowHint));
+
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString& step = steps[i];
+        if (step == QLatin1String("min")) {
+            m_main->setWindowState(m_main->windowState() | Qt::WindowMinimized);
+        } else if (step == QLatin1String("show")) {
+            m_main->setWindowState(m_main->windowState() & ~Qt::WindowMinimized);
+        } else {
+            const int width = step.toInt();
+            display.current = {width, width * 3 / 4, 32};
+            emit screen->geometryChanged(QRect(0, 0, width, width * 3 / 4));
+        }
+        const QString where = QStringLiteral("after step %1 (%2)").arg(i + 1).arg(step);
+        if (looks[i] == QLatin1String("over")) {
+            QVERIFY2(m_main->windowFlags() & Qt::FramelessWindowHint, qPrintable(where));
+            QVERIFY2(m_main->windowHandle()->flags() & Qt::FramelessWindowHint, qPrintable(where));
+            QVERIFY2(m_main->windowFlags() & Qt::WindowStaysOnTopHint, qPrintable(where));
+            QCOMPARE(m_main->geometry(), QRect(0, 0, 800, 600));
+            QCOMPARE(m_main->minimumSize(), QSize(800, 600));
+            QCOMPARE(m_main->maximumSize(), QSize(800, 600));
+        } else {
+            QVERIFY2(m_main->windowFlags() == framedFlags, qPrintable(where));
+            QVERIFY2(m_main->windowHandle()->flags() == framedFlags, qPrintable(where));
+            QCOMPARE(m_main->geometry(), framed);
+            QCOMPARE(m_main->minimumSize(), QSize(801, 612));
+            QCOMPARE(m_main->maximumSize(), QSize(801, 612));
+        }
+        QVERIFY2(VideoMode.dmFields == DisplayModeFields, qPrintable(where + " disarmed"));
     }
 }
 

@@ -13,11 +13,11 @@
 #include "ui/MySpeedButton.h"
 #include "ui/UParams.h"
 #include "ui/UScript.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QScreen>
 
 namespace {
 
@@ -99,21 +99,8 @@ TfmMain::TfmMain()
     setObjectName(QStringLiteral("fmMain"));
     InstallAppActivationHook(this);
 
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
-    const QSize screen =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
-    m_fullScreen = screen == QSize(800, 600);
-    if (m_fullScreen) {
-        setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
-        setGeometry(0, 0, 800, 600);
-        setFixedSize(800, 600);
-    } else {
-        setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        setFixedSize(801, 612);
-        centreOnDesktop();
-    }
+    // Owned by the window: its frame, size and place from now on.
+    new WindowPlacement(this);
     setWindowTitle(QGuiApplication::applicationDisplayName());
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -557,9 +544,6 @@ bool TfmMain::event(QEvent* event)
         RunGuarded([this] { FormActivate(); });
         break;
     case QEvent::Show:
-        // The frame is known now: centre the whole window, frame included.
-        if (!event->spontaneous() && !Activated && !m_fullScreen)
-            centreOnDesktop();
         // Without a window manager a window may never be activated; the
         // first showing then stands in for the first activation, once the
         // event loop runs.
@@ -591,16 +575,6 @@ void TfmMain::closeEvent(QCloseEvent* event)
     // The waits up the stack abort now; the event loop ends once control is
     // back in it.
     RequestTerminate();
-}
-
-void TfmMain::centreOnDesktop()
-{
-    const QScreen* desk = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!desk)
-        return;
-    // A top-level position is that of its frame.
-    const QRect frame(QPoint(), frameGeometry().size());
-    move(desk->availableGeometry().center() - frame.center());
 }
 
 bool TfmMain::isOwnWidget(QObject* object) const

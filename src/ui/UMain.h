@@ -107,9 +107,6 @@ private:
     void connectHandlers();
     void hideParamsOnPress(QObject* watched, QEvent* event);
     bool isOwnWidget(QObject* object) const;
-    void centreOnDesktop();
-
-    bool m_fullScreen = false; // borderless over a screen of exactly 800 × 600
 
     // Each refers to the other; neither uses the other while being built.
     FieldView m_view{m_field};

@@ -3,7 +3,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
+
+// Xlib's macros clash with Qt's names; its headers come last.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace {
 
@@ -26,6 +31,30 @@ void endProcess(QProcess* process)
         process->kill();
         process->waitForFinished(3000);
     }
+}
+
+// The number after `label` in a tool's output, as in "Width: 801"; -1 when
+// it is not there.
+int numberAfter(const QByteArray& text, const char* label)
+{
+    const QRegularExpression pattern(QRegularExpression::escape(QLatin1String(label)) +
+                                     QStringLiteral("\\s*(-?\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(text));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The values of an xprop line such as "NAME(CARDINAL) = 1, 1, 20, 1".
+QStringList propertyValues(const QString& line)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    const qsizetype hash = line.indexOf(QLatin1Char('#'));
+    const qsizetype start = std::max(equals, hash);
+    if (start < 0)
+        return {};
+    QStringList values = line.mid(start + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString& v : values)
+        v = v.trimmed();
+    return values;
 }
 
 } // namespace
@@ -275,4 +304,94 @@ QString XSession::property(const QString& window, const QString& name) const
 {
     const ToolRun r = tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, name});
     return r.ok ? QString::fromUtf8(r.out) : QString();
+}
+
+bool XSession::clickOnScreen(QPoint at) const
+{
+    return tool(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                 QStringLiteral("click"), QStringLiteral("1")})
+        .ok;
+}
+
+QSize XSession::screenSize() const
+{
+    const ToolRun r = tool(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    if (!r.ok)
+        return {};
+    return {numberAfter(r.out, "Width:"), numberAfter(r.out, "Height:")};
+}
+
+bool XSession::addDisplayMode(QSize size, int refreshHz) const
+{
+    const QByteArray name = m_environment.value(QStringLiteral("DISPLAY")).toLocal8Bit();
+    Display* display = XOpenDisplay(name.constData());
+    if (!display)
+        return false;
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* res = XRRGetScreenResources(display, root);
+    bool added = false;
+    if (res && res->noutput > 0) {
+        // A plain mode line: blanking around the picture, the pixel clock
+        // chosen for the rate.
+        QByteArray modeName = QByteArray::number(size.width()) + 'x' +
+                              QByteArray::number(size.height()) + '_' +
+                              QByteArray::number(refreshHz);
+        XRRModeInfo info{};
+        info.width = static_cast<unsigned>(size.width());
+        info.height = static_cast<unsigned>(size.height());
+        info.hSyncStart = info.width + 40;
+        info.hSyncEnd = info.width + 168;
+        info.hTotal = info.width + 256;
+        info.vSyncStart = info.height + 1;
+        info.vSyncEnd = info.height + 5;
+        info.vTotal = info.height + 28;
+        info.dotClock = static_cast<unsigned long>(refreshHz) * info.hTotal * info.vTotal;
+        info.name = modeName.data();
+        info.nameLength = static_cast<unsigned>(modeName.size());
+        const RRMode mode = XRRCreateMode(display, root, &info);
+        XRRAddOutputMode(display, res->outputs[0], mode);
+        XSync(display, False);
+        added = mode != 0;
+    }
+    if (res)
+        XRRFreeScreenResources(res);
+    XCloseDisplay(display);
+    return added;
+}
+
+QRect XSession::windowGeometry(const QString& window) const
+{
+    const ToolRun r = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    if (!r.ok)
+        return {};
+    return {numberAfter(r.out, "Absolute upper-left X:"),
+            numberAfter(r.out, "Absolute upper-left Y:"), numberAfter(r.out, "Width:"),
+            numberAfter(r.out, "Height:")};
+}
+
+QMargins XSession::frameExtents(const QString& window) const
+{
+    const QStringList values =
+        propertyValues(property(window, QStringLiteral("_NET_FRAME_EXTENTS")));
+    if (values.size() != 4)
+        return {-1, -1, -1, -1};
+    return {values[0].toInt(), values[2].toInt(), values[1].toInt(), values[3].toInt()};
+}
+
+QStringList XSession::stackingOrder() const
+{
+    const ToolRun r = tool(QStringLiteral("xprop"),
+                           {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QStringList windows;
+    if (!r.ok)
+        return windows;
+    const QStringList values = propertyValues(QString::fromUtf8(r.out));
+    for (const QString& value : values) {
+        bool ok = false;
+        const qulonglong id = value.toULongLong(&ok, 0);
+        if (ok)
+            windows << QString::number(id);
+    }
+    return windows;
 }

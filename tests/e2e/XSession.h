@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMargins>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -64,6 +67,8 @@ public:
     // Real input: a click of `button` at `at` in the window's client area, a
     // press-move-release drag, a key by its X name ("Escape").
     bool click(const QString& window, QPoint at, int button = 1) const;
+    // A click at a point of the screen, wherever windows are.
+    bool clickOnScreen(QPoint at) const;
     bool drag(const QString& window, QPoint from, QPoint to) const;
     bool key(const QString& keyName) const;
 
@@ -79,6 +84,20 @@ public:
     bool isHidden(const QString& window) const;
     bool isViewable(const QString& window) const;
     QString property(const QString& window, const QString& name) const;
+
+    // The display: its size now, and a mode of `size` at `refreshHz` added to
+    // its output as a user would with xrandr, so that a program can switch
+    // to it. The server starts with its own size as its only mode.
+    QSize screenSize() const;
+    bool addDisplayMode(QSize size, int refreshHz) const;
+
+    // Where a window's client area lies on the screen, and the frame the
+    // window manager put around it (left, top, right, bottom as margins).
+    QRect windowGeometry(const QString& window) const;
+    QMargins frameExtents(const QString& window) const;
+    // The managed windows from the bottom of the stack to the top, as
+    // xdotool's decimal ids.
+    QStringList stackingOrder() const;
 
 private:
     void stop();

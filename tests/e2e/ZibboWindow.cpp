@@ -232,7 +232,7 @@ bool ProgramRun::start(const QStringList& wrapper, const QProcessEnvironment& en
     return true;
 }
 
-qint64 ProgramRun::pid() const
+qint64 ProgramRun::processId() const
 {
     return m_process ? m_process->processId() : 0;
 }

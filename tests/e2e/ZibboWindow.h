@@ -137,7 +137,7 @@ public:
 
     QString window() const { return m_window; }
     // The program's process number while it runs, for signals sent to it.
-    qint64 pid() const;
+    qint64 processId() const;
     QString error() const { return m_error; }
     bool running() const;
 

@@ -664,7 +664,7 @@ void ClosingTest::endingSignals()
     QVERIFY2(input.ok, qPrintable(input.what));
     QVERIFY2(run.running(), "the program ended before the signal");
 
-    QCOMPARE(::kill(static_cast<pid_t>(run.pid()), signalNumber), 0);
+    QCOMPARE(::kill(static_cast<pid_t>(run.processId()), signalNumber), 0);
     QCOMPARE(run.exitCode(CloseTimeoutMs), 0);
     QCOMPARE(readFile(stateFile).toHex(' '), SquareFileRecorded.toHex(' '));
     QCOMPARE(entriesOf(folder.path()), QStringList{QStringLiteral("Zibbo.ini")});
@@ -747,7 +747,7 @@ void ClosingTest::lockOfAKilledCopyIsTakenOver()
         ProgramRun killed(m_x, m_program, folder.path());
         QString error;
         QVERIFY2(startAndSettle(killed, &error), qPrintable(error));
-        QCOMPARE(::kill(static_cast<pid_t>(killed.pid()), SIGKILL), 0);
+        QCOMPARE(::kill(static_cast<pid_t>(killed.processId()), SIGKILL), 0);
         QCOMPARE(killed.exitCode(CloseTimeoutMs), -1);
     }
     QCOMPARE(entriesOf(folder.path()),
