@@ -783,7 +783,7 @@ void ClosingTest::copiesInTwoFoldersRunSideBySide()
     QVERIFY(first.running());
 
     for (ProgramRun* run : {&first, &second})
-        QCOMPARE(::kill(static_cast<pid_t>(run->pid()), SIGTERM), 0);
+        QCOMPARE(::kill(static_cast<pid_t>(run->processId()), SIGTERM), 0);
     QCOMPARE(first.exitCode(CloseTimeoutMs), 0);
     QCOMPARE(second.exitCode(CloseTimeoutMs), 0);
     QCOMPARE(readFile(oneFile).toHex(' '), SquareFile.toHex(' '));
