@@ -108,6 +108,7 @@ private:
     void centreOnDesktop();
 
     bool m_fullScreen = false; // borderless over a screen of exactly 800 × 600
+    bool m_firstFramePainted = false;
 
     // Each refers to the other; neither uses the other while being built.
     FieldView m_view{m_field};
