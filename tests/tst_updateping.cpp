@@ -193,6 +193,7 @@ void UpdatePingTest::failureShowsOneBoxWithItsCode_data()
     QTest::newRow("1 MB and a byte with its length") << "long" << int(fetchTooLarge) << 1;
     QTest::newRow("1 MB and a byte chunked") << "long chunked" << int(fetchTooLarge) << 1;
     QTest::newRow("1 MB and a byte up to the close") << "long unframed" << int(fetchTooLarge) << 1;
+    QTest::newRow("endless redirects") << "loop" << int(fetchNetworkError) << 51;
     QTest::newRow("chunk size ZZZ") << "ZZZ" << int(fetchNetworkError) << 1;
     QTest::newRow("chunk size ZZZ after a good chunk")
         << "ZZZ later" << int(fetchNetworkError) << 1;
@@ -248,6 +249,9 @@ void UpdatePingTest::failureShowsOneBoxWithItsCode()
         server.Serve(page, chunkedHead + TestHttpServer::Chunked(pieces));
     } else if (kind == "long unframed") {
         server.Serve(page, okHead + QByteArray(UpdateMaxBytes + 1, 'x'));
+    } else if (kind == "loop") {
+        server.Serve(page, TestHttpServer::Response(302, "Found", "",
+                                                    "Location: /webupdate/update.php\r\n"));
     } else if (kind == "ZZZ") {
         server.Serve(page, chunkedHead + "ZZZ\r\n" + body + "\r\n0\r\n\r\n");
     } else if (kind == "ZZZ later") {
