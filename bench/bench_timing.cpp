@@ -1,11 +1,16 @@
 // How the real field keeps time: the length of a step and of a jump at every
 // speed against the nominal 7 × (80 div speed) ms, and the processor time the
 // program takes while the actor waits for the pupil and while it walks.
+// First of all, the first jump and the first step after the start against
+// later ones: when their frame 1 is painted after the command, and how long
+// it stays (first_jump_frame1_late_ms: how much later than usual it came).
 // Runs the real main window with the real clock, on the offscreen platform
 // unless another one is chosen.
 
 #include "field/FieldView.h"
 #include "platform/Appearance.h"
+#include "platform/PictureBox.h"
+#include "ui/MySpeedButton.h"
 #include "ui/UMain.h"
 #include "ui/UParams.h"
 
@@ -13,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -63,6 +69,84 @@ void turnAbout(Field& field)
     field.Turn(true);
 }
 
+// Notes when each frame of the actor is painted, in ms since Start().
+class FramePaints : public QObject {
+public:
+    explicit FramePaints(PictureBox* actor) : m_actor(actor) { actor->installEventFilter(this); }
+
+    void Start()
+    {
+        m_paints.clear();
+        m_clock.start();
+    }
+    // When `frame` was first painted, and for how long until the next frame.
+    std::pair<double, double> Frame(int frame) const
+    {
+        for (std::size_t i = 0; i < m_paints.size(); ++i) {
+            if (m_paints[i].second != frame)
+                continue;
+            for (std::size_t j = i + 1; j < m_paints.size(); ++j)
+                if (m_paints[j].second != frame)
+                    return {m_paints[i].first, m_paints[j].first - m_paints[i].first};
+            return {m_paints[i].first, -1};
+        }
+        return {-1, -1};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_actor && event->type() == QEvent::Paint && m_clock.isValid())
+            m_paints.emplace_back(double(m_clock.nsecsElapsed()) / 1e6,
+                                  m_actor->Animation().currentFrame());
+        return false;
+    }
+
+private:
+    PictureBox* m_actor;
+    QElapsedTimer m_clock;
+    std::vector<std::pair<double, int>> m_paints;
+};
+
+// A left click in the middle of a button, as the pupil gives it.
+void click(QWidget* button)
+{
+    const QPointF at(button->width() / 2.0, button->height() / 2.0);
+    const QPointF global = button->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &release);
+}
+
+// The first action of a kind after the start against later ones, at speed 1,
+// each from a click on its button.
+void firstActionFigures(Field& field, FramePaints& paints, const char* name, QWidget* button)
+{
+    std::vector<std::pair<double, double>> frames;
+    for (int i = 0; i < 7; ++i) {
+        paints.Start();
+        click(button);
+        frames.push_back(paints.Frame(1));
+        turnAbout(field);
+    }
+    // The first two go one way and back: each direction's first time.
+    std::vector<double> at, shown;
+    for (std::size_t i = 2; i < frames.size(); ++i) {
+        at.push_back(frames[i].first);
+        shown.push_back(frames[i].second);
+    }
+    std::printf("first_%s_frame1_at: %.1f ms later ones %.1f ms\n", name, frames[0].first,
+                median(at));
+    std::printf("first_%s_frame1_shown: %.1f ms later ones %.1f ms\n", name, frames[0].second,
+                median(shown));
+    std::printf("first_%s_frame1_late_ms: %.1f ms\n", name, frames[0].first - median(at));
+    std::printf("second_%s_frame1_late_ms: %.1f ms\n", name, frames[1].first - median(at));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +169,12 @@ int main(int argc, char** argv)
     window.FormActivate();
     Field& field = window.FieldState();
     QSlider* speed = window.fmParams->tbSpeed;
+
+    {
+        FramePaints paints(window.ImgZibbo);
+        firstActionFigures(field, paints, "jump", window.btCmd00);
+        firstActionFigures(field, paints, "step", window.btCmd01);
+    }
 
     const int actions = 10;
     for (int s = 1; s <= 6; ++s) {

@@ -131,6 +131,8 @@ private slots:
     void init();
     void cleanup();
 
+    // First: the decoded pictures are shared by the whole process.
+    void animationsAreDecodedOnceTheWindowIsUp();
     void windowFollowsScreenSize();
     void windowFitsASwitchedDisplay_data();
     void windowFitsASwitchedDisplay();
@@ -248,6 +250,21 @@ QWidget* MainWindowTest::Control(const QString& name) const
     if (!widget)
         qWarning("no control %s", qPrintable(name));
     return widget;
+}
+
+void MainWindowTest::animationsAreDecodedOnceTheWindowIsUp()
+{
+    // The window is up and nothing has moved: every picture an action or a
+    // bubble plays gets decoded while the program waits for the pupil.
+    const auto undecoded = [] {
+        QStringList names;
+        for (QStringView name : FieldAnimations())
+            if (!AnimatedImage::IsAssetDecoded(name))
+                names << name.toString();
+        return names;
+    };
+    QCOMPARE(FieldAnimations().size(), 15);
+    QTRY_COMPARE(undecoded(), QStringList());
 }
 
 void MainWindowTest::windowFollowsScreenSize()

@@ -8,6 +8,8 @@
 #include "platform/Wait.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -17,6 +19,39 @@ QPoint AnchorOf(const QString& sprite)
         if (anchor.name == sprite)
             return {anchor.x, anchor.y};
     return {};
+}
+
+QList<QStringView> FieldAnimations()
+{
+    using namespace AssetName;
+    return {ZJumpUp,    ZJumpRight, ZJumpDown,  ZJumpLeft,  ZStepUp,
+            ZStepRight, ZStepDown,  ZStepLeft,  ZFaultLeft, ZFaultRight,
+            ZFaultDown, ResponseRD, ResponseRU, ResponseLD, ResponseLU};
+}
+
+namespace {
+
+void prepareFrom(QPointer<QObject> context, qsizetype next)
+{
+    const QList<QStringView> names = FieldAnimations();
+    // Those decoded already, by an action or an earlier call, are passed over.
+    while (next < names.size() && AnimatedImage::IsAssetDecoded(names[next]))
+        ++next;
+    if (!context || next >= names.size())
+        return;
+    // A zero timer fires once the pending events are handled: one picture
+    // per turn of the loop keeps a click from waiting for all of them.
+    QTimer::singleShot(0, context.data(), [context, next] {
+        AnimatedImage::PrepareAsset(FieldAnimations()[next]);
+        prepareFrom(context, next + 1);
+    });
+}
+
+} // namespace
+
+void PrepareFieldAnimationsWhenIdle(QObject* context)
+{
+    prepareFrom(context, 0);
 }
 
 void FieldView::Attach(const FieldLayers& layers, FieldViewHooks hooks)

@@ -2,13 +2,16 @@
 
 #include "field/Field.h"
 
+#include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
 class PictureBox;
 class QLabel;
+class QObject;
 class QWidget;
 
 // The main window's pictures that show the field, the actor and its bubble.
@@ -71,3 +74,13 @@ private:
 
 // The point of a sprite that stands on the actor's node.
 QPoint AnchorOf(const QString& sprite);
+
+// Every animation the actor and its bubble play, in the order they are
+// decoded ahead of use.
+QList<QStringView> FieldAnimations();
+
+// Decodes the field's animations one at a time whenever the event loop has
+// nothing else to do, so that no action pays for a first decode while it is
+// being timed. Call it once the window's first frame is painted: it must not
+// hold that frame up. Stops when `context` goes.
+void PrepareFieldAnimationsWhenIdle(QObject* context);

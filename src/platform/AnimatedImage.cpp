@@ -85,12 +85,33 @@ void AnimatedImage::clear()
     m_error.clear();
 }
 
+namespace {
+
+// The built-in pictures never change, so each is decoded once and later
+// loads share its frames: a jump switches sprites twice while it is being
+// timed, and decoding costs a millisecond or more each time.
+QHash<QString, AnimatedImage>& decodedAssets()
+{
+    static QHash<QString, AnimatedImage> decoded;
+    return decoded;
+}
+
+} // namespace
+
+bool AnimatedImage::PrepareAsset(QStringView name)
+{
+    AnimatedImage image;
+    return image.loadAsset(name);
+}
+
+bool AnimatedImage::IsAssetDecoded(QStringView name)
+{
+    return decodedAssets().contains(name.toString().toUpper());
+}
+
 bool AnimatedImage::loadAsset(QStringView name)
 {
-    // The built-in pictures never change, so each is decoded once and later
-    // loads share its frames: a jump switches sprites twice while it is being
-    // timed, and decoding costs a millisecond or more each time.
-    static QHash<QString, AnimatedImage> decoded;
+    QHash<QString, AnimatedImage>& decoded = decodedAssets();
     const QString key = name.toString().toUpper();
     if (const auto found = decoded.constFind(key); found != decoded.constEnd()) {
         *this = *found;

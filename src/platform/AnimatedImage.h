@@ -22,8 +22,13 @@ public:
     // Replaces the whole image. On failure the image is left empty and
     // errorString() says what was wrong; broken data never crashes.
     bool loadFromData(const QByteArray& gifData);
-    // Loads the built-in animation of that name (letter case ignored).
+    // Loads the built-in animation of that name (letter case ignored). Each
+    // is decoded once; later loads share its frames.
     bool loadAsset(QStringView name);
+    // Decodes the built-in animation of that name ahead of its first load.
+    static bool PrepareAsset(QStringView name);
+    // Whether the built-in animation of that name has been decoded yet.
+    static bool IsAssetDecoded(QStringView name);
     void clear();
 
     bool isNull() const { return m_frames.empty(); }

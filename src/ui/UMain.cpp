@@ -554,6 +554,15 @@ bool TfmMain::event(QEvent* event)
     case QEvent::WindowStateChange:
         PrepareVideoModeOnResize(windowState());
         break;
+    case QEvent::Paint:
+        // The pictures of the first actions are decoded after the first
+        // frame, while the pupil looks at it, and not in the middle of the
+        // first jump or step.
+        if (!m_firstFramePainted) {
+            m_firstFramePainted = true;
+            PrepareFieldAnimationsWhenIdle(this);
+        }
+        break;
     default:
         break;
     }

@@ -108,6 +108,8 @@ private:
     void hideParamsOnPress(QObject* watched, QEvent* event);
     bool isOwnWidget(QObject* object) const;
 
+    bool m_firstFramePainted = false;
+
     // Each refers to the other; neither uses the other while being built.
     FieldView m_view{m_field};
     Field m_field{m_view};

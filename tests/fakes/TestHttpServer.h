@@ -45,6 +45,22 @@ public:
     {
         answers[path] = Answer{{response}};
     }
+    // The head at once, then the body one byte every `pauseMs`.
+    static Answer Trickle(const QByteArray& head, const QByteArray& body, int pauseMs)
+    {
+        Answer answer{{head}, pauseMs};
+        for (char byte : body)
+            answer.parts << QByteArray(1, byte);
+        return answer;
+    }
+    // A body in the chunked transfer coding, one chunk per piece.
+    static QByteArray Chunked(const QList<QByteArray>& pieces)
+    {
+        QByteArray body;
+        for (const QByteArray& piece : pieces)
+            body += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        return body + "0\r\n\r\n";
+    }
 
 private:
     void accept()
