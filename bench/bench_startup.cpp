@@ -13,6 +13,8 @@
 // first frame is done.
 
 #include "BenchPrograms.h"
+#include "display/AppActivation.h"
+#include "display/DisplayModeGuard.h"
 #include "platform/Appearance.h"
 #include "program/Script.h"
 #include "ui/UMain.h"
@@ -98,7 +100,9 @@ int childMain(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("zibbo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Тимбрик - Виконавець \"Зіббо\""));
     SetUpAppearance();
+    DisplayModeGuard displayGuard;
     TfmMain fmMain;
+    installDisplayHooks(&fmMain, displayGuard);
     FirstFrame watcher(&fmMain);
     fmMain.show();
     return QApplication::exec();

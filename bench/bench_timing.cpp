@@ -7,6 +7,8 @@
 // Runs the real main window with the real clock, on the offscreen platform
 // unless another one is chosen.
 
+#include "display/AppActivation.h"
+#include "display/DisplayModeGuard.h"
 #include "field/FieldView.h"
 #include "platform/Appearance.h"
 #include "platform/PictureBox.h"
@@ -160,7 +162,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
 
+    // Wired as the entry wires it.
+    DisplayModeGuard displayGuard;
     TfmMain window;
+    installDisplayHooks(&window, displayGuard);
     window.show();
     QElapsedTimer settle;
     settle.start();

@@ -6,6 +6,8 @@
 #include "StateBytes.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDisplayModes.h"
+#include "display/AppActivation.h"
+#include "display/DisplayModeGuard.h"
 #include "fakes/Fakes.h"
 #include "field/Busy.h"
 #include "platform/Appearance.h"
@@ -15,7 +17,6 @@
 #include "platform/ScrollBox.h"
 #include "platform/Shapes.h"
 #include "program/RunFlags.h"
-#include "startup/CheckVideo.h"
 #include "ui/MySpeedButton.h"
 #include "ui/UMain.h"
 #include "ui/UParams.h"
@@ -184,6 +185,7 @@ private:
 
     QTemporaryDir m_dir;
     PupilClock m_clock;
+    DisplayModeGuard m_displayGuard; // outlives the window that it watches
     std::unique_ptr<TfmMain> m_main;
     QStringList m_said; // what the actor said while waiting for the pupil
 };
@@ -201,6 +203,7 @@ void MainWindowTest::initTestCase()
 void MainWindowTest::MakeWindow()
 {
     m_main = std::make_unique<TfmMain>();
+    installDisplayHooks(m_main.get(), m_displayGuard);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     QTRY_VERIFY(m_main->Activated);
@@ -328,18 +331,18 @@ void MainWindowTest::windowFitsASwitchedDisplay()
     QStringList log;
     FakeDisplayModes display(log);
     display.modes = ParseModes(QStringLiteral("800x600x32@75"));
-    SetDisplayModes(&display);
-    VideoMode = DisplayMode{};
-    const auto restoreModes = qScopeGuard([] {
-        SetDisplayModes(nullptr);
-        VideoMode = DisplayMode{};
+    setDisplayModes(&display);
+    m_displayGuard = DisplayModeGuard{};
+    const auto restoreModes = qScopeGuard([this] {
+        setDisplayModes(nullptr);
+        m_displayGuard = DisplayModeGuard{};
     });
     QScreen* screen = QGuiApplication::primaryScreen();
 
     // Started maximised: the guard has armed the mode the display switches
     // to. Fitting the window to it is no resize that may disarm it.
     m_main->setWindowState(Qt::WindowMaximized);
-    QCOMPARE(VideoMode.dmFields, DisplayModeFields);
+    QVERIFY(m_displayGuard.mode().armed);
     const Qt::WindowFlags framedFlags = m_main->windowFlags();
     const QRect framed = m_main->geometry();
     QVERIFY(!(framedFlags & Qt::FramelessWindowHint));
@@ -352,7 +355,7 @@ void MainWindowTest::windowFitsASwitchedDisplay()
             m_main->setWindowState(m_main->windowState() & ~Qt::WindowMinimized);
         } else {
             const int width = step.toInt();
-            display.current = {width, width * 3 / 4, 32};
+            display.format = {width, width * 3 / 4, 32};
             emit screen->geometryChanged(QRect(0, 0, width, width * 3 / 4));
         }
         const QString where = QStringLiteral("after step %1 (%2)").arg(i + 1).arg(step);
@@ -370,7 +373,7 @@ void MainWindowTest::windowFitsASwitchedDisplay()
             QCOMPARE(m_main->minimumSize(), QSize(801, 612));
             QCOMPARE(m_main->maximumSize(), QSize(801, 612));
         }
-        QVERIFY2(VideoMode.dmFields == DisplayModeFields, qPrintable(where + " disarmed"));
+        QVERIFY2(m_displayGuard.mode().armed, qPrintable(where + " disarmed"));
     }
 }
 
@@ -945,6 +948,7 @@ void MainWindowTest::firstActivationLoadsOnce()
     WriteState(
         StateBytes(3, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}}));
     m_main = std::make_unique<TfmMain>();
+    installDisplayHooks(m_main.get(), m_displayGuard);
     QVERIFY(!m_main->Activated);
     QVERIFY(!m_main->fmScript->isVisible());
     QVERIFY(!m_main->ImgScriptEdgeL->isVisible());

@@ -1,5 +1,5 @@
-#include "startup/CheckVideo.h"
-#include "startup/XrandrDisplayModes.h"
+#include "display/DisplayModeGuard.h"
+#include "display/XrandrDisplayModes.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -114,42 +114,42 @@ int XrandrTest::activeRate() const
 
 void XrandrTest::x11GetsTheXrandrBackend()
 {
-    const std::unique_ptr<DisplayModes> modes = CreatePlatformDisplayModes();
+    const std::unique_ptr<DisplayModes> modes = createPlatformDisplayModes();
     QVERIFY(dynamic_cast<XrandrDisplayModes*>(modes.get()));
 }
 
 void XrandrTest::theServersOwnModeAnswersSensibly()
 {
     XrandrDisplayModes modes;
-    QVERIFY(modes.Usable());
-    const DisplayFormat current = modes.Current();
+    QVERIFY(modes.usable());
+    const DisplayFormat current = modes.current();
     QCOMPARE(current.width, 1024);
     QCOMPARE(current.height, 768);
     QCOMPARE(current.bitsPerPixel, 32); // depth 24 is stored in 32 bits
 
     DisplayMode mode;
-    QVERIFY(modes.Enumerate(0, mode));
-    QCOMPARE(mode.dmPelsWidth, 1024u);
-    QCOMPARE(mode.dmPelsHeight, 768u);
-    QCOMPARE(mode.dmBitsPerPel, 32u);
-    QVERIFY(modes.Test(mode));
+    QVERIFY(modes.enumerate(0, mode));
+    QCOMPARE(mode.width, 1024u);
+    QCOMPARE(mode.height, 768u);
+    QCOMPARE(mode.bitsPerPixel, 32u);
+    QVERIFY(modes.test(mode));
     DisplayMode otherDepth = mode;
-    otherDepth.dmBitsPerPel = 16;
-    QVERIFY(!modes.Test(otherDepth));
-    QVERIFY(!modes.Switch(otherDepth));
+    otherDepth.bitsPerPixel = 16;
+    QVERIFY(!modes.test(otherDepth));
+    QVERIFY(!modes.switchTo(otherDepth));
 
-    QVERIFY(modes.Restore()); // nothing switched yet
-    QVERIFY(modes.Switch(mode));
-    QVERIFY(modes.Restore());
+    QVERIFY(modes.restore()); // nothing switched yet
+    QVERIFY(modes.switchTo(mode));
+    QVERIFY(modes.restore());
     QCOMPARE(rootSize().width, 1024);
 
     // No 800 × 600 here: nothing armed, nothing said.
-    SetDisplayModes(&modes);
-    VideoMode = DisplayMode{};
-    const bool prepared = PrepareVideoMode(VideoMode);
-    SetDisplayModes(nullptr);
+    setDisplayModes(&modes);
+    DisplayModeGuard guard;
+    const bool prepared = guard.prepare();
+    setDisplayModes(nullptr);
     QVERIFY(!prepared);
-    QCOMPARE(VideoMode.dmFields, 0u);
+    QVERIFY(!guard.mode().armed);
 }
 
 void XrandrTest::armedModeSwitchesTheScreenAndIsGivenBack()
@@ -161,44 +161,44 @@ void XrandrTest::armedModeSwitchesTheScreenAndIsGivenBack()
     XrandrDisplayModes modes;
     QStringList listed;
     DisplayMode mode;
-    for (int i = 0; modes.Enumerate(i, mode); ++i)
+    for (int i = 0; modes.enumerate(i, mode); ++i)
         listed << QStringLiteral("%1x%2@%3/%4")
-                      .arg(mode.dmPelsWidth)
-                      .arg(mode.dmPelsHeight)
-                      .arg(mode.dmDisplayFrequency)
-                      .arg(mode.dmDisplayFlags);
+                      .arg(mode.width)
+                      .arg(mode.height)
+                      .arg(mode.refreshHz)
+                      .arg(mode.flags);
     QVERIFY2(listed.contains("800x600@75/0"), qPrintable(listed.join(u' ')));
     QVERIFY2(listed.contains("800x600@87/2"), qPrintable(listed.join(u' ')));
 
-    SetDisplayModes(&modes);
-    VideoMode = DisplayMode{};
-    QVERIFY(PrepareVideoMode(VideoMode));
-    QCOMPARE(VideoMode.dmFields, DisplayModeFields);
-    QCOMPARE(VideoMode.dmPelsWidth, 800u);
-    QCOMPARE(VideoMode.dmDisplayFrequency, 75u);
-    QCOMPARE(VideoMode.dmDisplayFlags, 0u);
+    setDisplayModes(&modes);
+    DisplayModeGuard guard;
+    QVERIFY(guard.prepare());
+    QVERIFY(guard.mode().armed);
+    QCOMPARE(guard.mode().width, 800u);
+    QCOMPARE(guard.mode().refreshHz, 75u);
+    QCOMPARE(guard.mode().flags, 0u);
     QCOMPARE(rootSize().width, 1024); // armed, not switched
 
-    QVERIFY(ApplyVideoMode(VideoMode));
-    QCOMPARE(modes.Current().width, 800);
-    QCOMPARE(modes.Current().height, 600);
+    QVERIFY(guard.apply());
+    QCOMPARE(modes.current().width, 800);
+    QCOMPARE(modes.current().height, 600);
     QCOMPARE(rootSize().width, 800);
     QCOMPARE(rootSize().height, 600);
     QCOMPARE(activeRate(), 75);
 
     // A resize at 800 × 600 disarms; a second switch on keeps the first
     // remembered mode to give back.
-    DisplayMode again;
-    QVERIFY(PrepareVideoMode(again));
-    QCOMPARE(again.dmFields, 0u);
-    QVERIFY(ApplyVideoMode(VideoMode));
+    DisplayModeGuard again;
+    QVERIFY(again.prepare());
+    QVERIFY(!again.mode().armed);
+    QVERIFY(guard.apply());
 
-    QVERIFY(RestoreVideoMode());
-    QCOMPARE(modes.Current().width, 1024);
+    QVERIFY(guard.restore());
+    QCOMPARE(modes.current().width, 1024);
     QCOMPARE(rootSize().width, 1024);
     QCOMPARE(rootSize().height, 768);
-    QVERIFY(RestoreVideoMode());
-    SetDisplayModes(nullptr);
+    QVERIFY(guard.restore());
+    setDisplayModes(nullptr);
 }
 
 void XrandrTest::rateAboveTheCapIsNeverSwitchedOn()
@@ -206,16 +206,16 @@ void XrandrTest::rateAboveTheCapIsNeverSwitchedOn()
     addMode("800x600_120", 800, 600, 76000000, 1056, 600); // 120 Hz
 
     XrandrDisplayModes modes;
-    SetDisplayModes(&modes);
-    VideoMode = DisplayMode{};
-    QVERIFY(PrepareVideoMode(VideoMode));
-    QCOMPARE(VideoMode.dmDisplayFrequency, 100u);
-    QVERIFY(ApplyVideoMode(VideoMode));
+    setDisplayModes(&modes);
+    DisplayModeGuard guard;
+    QVERIFY(guard.prepare());
+    QCOMPARE(guard.mode().refreshHz, 100u);
+    QVERIFY(guard.apply());
     QCOMPARE(rootSize().width, 800);
     QCOMPARE(activeRate(), 75); // the fastest mode within the cap
-    QVERIFY(RestoreVideoMode());
+    QVERIFY(guard.restore());
     QCOMPARE(rootSize().width, 1024);
-    SetDisplayModes(nullptr);
+    setDisplayModes(nullptr);
 }
 
 QTEST_MAIN(XrandrTest)

@@ -1,7 +1,7 @@
 #include "startup/ProgramSession.h"
 
+#include "display/AppActivation.h"
 #include "platform/Wait.h"
-#include "startup/AppActivation.h"
 #include "startup/FolderLock.h"
 
 #include <QGuiApplication>
@@ -52,7 +52,7 @@ void ProgramSession::signalReceived(int signalNumber)
 {
     if (signalNumber == BringForwardSignal) {
         if (m_window)
-            BringProgramForward(m_window);
+            bringProgramForward(m_window);
         return;
     }
     // A second ending signal finds the program ending already.

@@ -1,7 +1,7 @@
 #include "startup/UpdatePing.h"
 
+#include "display/MessageBox.h"
 #include "platform/Wait.h"
-#include "startup/MessageBox.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -541,7 +541,7 @@ void PingUpdateServer(const UpdatePing& ping)
                                       {ping.stallTimeoutMs, ping.deadlineMs});
     // A program asked to end during the fetch has nobody to tell.
     if (result < 0 && !TerminateRequested())
-        ShowMessageBox(QStringLiteral("Error while downloading: ") + QString::number(result));
+        showMessageBox(QStringLiteral("Error while downloading: ") + QString::number(result));
 }
 
 void PingUpdateServer()

@@ -1,9 +1,10 @@
 // Зіббо: the program's entry. It reads no command-line arguments of its own.
 
+#include "display/AppActivation.h"
+#include "display/DisplayModeGuard.h"
 #include "platform/Appearance.h"
 #include "platform/Assets.h"
 #include "platform/Wait.h"
-#include "startup/CheckVideo.h"
 #include "startup/FolderLock.h"
 #include "startup/ProgramSession.h"
 #include "startup/UpdatePing.h"
@@ -67,11 +68,14 @@ int main(int argc, char** argv)
     if (TerminateRequested())
         return 0;
 
+    // Outlives the window, which its hooks watch.
+    DisplayModeGuard displayGuard;
     TfmMain fmMain;
+    installDisplayHooks(&fmMain, displayGuard);
     session.attach(&fmMain, [&fmMain] { fmMain.SaveProgramState(); });
     fmMain.show();
     const int result = QApplication::exec();
 
-    RestoreVideoMode();
+    displayGuard.restore();
     return result;
 }

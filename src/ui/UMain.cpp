@@ -9,7 +9,6 @@
 #include "program/Checker.h"
 #include "program/RunFlags.h"
 #include "program/SavedState.h"
-#include "startup/AppActivation.h"
 #include "ui/MySpeedButton.h"
 #include "ui/UParams.h"
 #include "ui/UScript.h"
@@ -97,7 +96,6 @@ PictureBox* picture(QWidget* parent, const char* name, QPoint at)
 TfmMain::TfmMain()
 {
     setObjectName(QStringLiteral("fmMain"));
-    InstallAppActivationHook(this);
 
     // Owned by the window: its frame, size and place from now on.
     new WindowPlacement(this);
@@ -549,10 +547,6 @@ bool TfmMain::event(QEvent* event)
         // event loop runs.
         QMetaObject::invokeMethod(
             this, [this] { RunGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
-        break;
-    case QEvent::Resize:
-    case QEvent::WindowStateChange:
-        PrepareVideoModeOnResize(windowState());
         break;
     case QEvent::Paint:
         // The pictures of the first actions are decoded after the first

@@ -1,6 +1,6 @@
 #include "ui/WindowPlacement.h"
 
-#include "startup/DisplayModes.h"
+#include "display/DisplayModes.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -84,7 +84,7 @@ void WindowPlacement::fitToDisplay()
     // (seen under openbox): it is fitted once it is shown again.
     if (m_window->isMinimized())
         return;
-    const DisplayFormat display = ActiveDisplayModes().Current();
+    const DisplayFormat display = activeDisplayModes().current();
     const bool small = QSize(display.width, display.height) == SmallScreen;
     if (small == m_borderless)
         return;

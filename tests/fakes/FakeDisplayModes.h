@@ -1,7 +1,7 @@
 #pragma once
 
-#include "startup/DisplayModes.h"
-#include "startup/MessageBox.h"
+#include "display/DisplayModes.h"
+#include "display/MessageBox.h"
 
 #include <QList>
 #include <QString>
@@ -11,11 +11,11 @@
 inline QString ModeText(const DisplayMode& m)
 {
     return QStringLiteral("%1x%2x%3@%4%5")
-        .arg(m.dmPelsWidth)
-        .arg(m.dmPelsHeight)
-        .arg(m.dmBitsPerPel)
-        .arg(m.dmDisplayFrequency)
-        .arg(m.dmDisplayFlags == DisplayFlagInterlaced ? QStringLiteral("i") : QString());
+        .arg(m.width)
+        .arg(m.height)
+        .arg(m.bitsPerPixel)
+        .arg(m.refreshHz)
+        .arg(m.flags == InterlacedModeFlag ? QStringLiteral("i") : QString());
 }
 
 // The inverse of ModeText; "f<flags>" after the rate sets any other flags.
@@ -28,19 +28,19 @@ inline QList<DisplayMode> ParseModes(const QString& text)
         DisplayMode m;
         const QStringList sizeRate = item.split(u'@');
         const QStringList size = sizeRate.value(0).split(u'x');
-        m.dmPelsWidth = size.value(0).toUInt();
-        m.dmPelsHeight = size.value(1).toUInt();
-        m.dmBitsPerPel = size.value(2).toUInt();
+        m.width = size.value(0).toUInt();
+        m.height = size.value(1).toUInt();
+        m.bitsPerPixel = size.value(2).toUInt();
         QString rate = sizeRate.value(1);
         if (rate.endsWith(u'i')) {
-            m.dmDisplayFlags = DisplayFlagInterlaced;
+            m.flags = InterlacedModeFlag;
             rate.chop(1);
         } else if (const qsizetype f = rate.indexOf(u'f'); f >= 0) {
-            m.dmDisplayFlags = rate.mid(f + 1).toUInt();
+            m.flags = rate.mid(f + 1).toUInt();
             rate.truncate(f);
         }
-        m.dmDisplayFrequency = rate.toUInt();
-        m.dmFields = DisplayModeFields;
+        m.refreshHz = rate.toUInt();
+        m.armed = true;
         m.backendMode = static_cast<std::uint64_t>(modes.size());
         m.backendOutput = 7;
         modes << m;
@@ -55,13 +55,13 @@ public:
     explicit FakeDisplayModes(QStringList& log) : m_log(log) {}
 
     QList<DisplayMode> modes;
-    DisplayFormat current{1024, 768, 32};
+    DisplayFormat format{1024, 768, 32};
     bool testSucceeds = true;
     bool switchSucceeds = true;
     bool restoreSucceeds = true;
     int enumerations = 0;
 
-    bool Enumerate(int index, DisplayMode& mode) override
+    bool enumerate(int index, DisplayMode& mode) override
     {
         ++enumerations;
         if (index < 0 || index >= modes.size())
@@ -69,22 +69,22 @@ public:
         mode = modes[index];
         return true;
     }
-    bool Test(const DisplayMode& mode) override
+    bool test(const DisplayMode& mode) override
     {
         m_log << QStringLiteral("test ") + ModeText(mode);
         return testSucceeds;
     }
-    bool Switch(const DisplayMode& mode) override
+    bool switchTo(const DisplayMode& mode) override
     {
         m_log << QStringLiteral("switch ") + ModeText(mode);
         return switchSucceeds;
     }
-    bool Restore() override
+    bool restore() override
     {
         m_log << QStringLiteral("restore");
         return restoreSucceeds;
     }
-    DisplayFormat Current() override { return current; }
+    DisplayFormat current() override { return format; }
 
 private:
     QStringList& m_log;
@@ -103,11 +103,11 @@ public:
 
     MessageBoxCapture()
     {
-        SetMessageBoxHook([this](const QString& caption, const QString& text, MessageIcon icon) {
+        setMessageBoxHook([this](const QString& caption, const QString& text, MessageIcon icon) {
             boxes << CapturedBox{caption, text, icon};
         });
     }
-    ~MessageBoxCapture() { SetMessageBoxHook({}); }
+    ~MessageBoxCapture() { setMessageBoxHook({}); }
     MessageBoxCapture(const MessageBoxCapture&) = delete;
     MessageBoxCapture& operator=(const MessageBoxCapture&) = delete;
 };

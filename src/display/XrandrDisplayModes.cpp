@@ -1,4 +1,4 @@
-#include "startup/XrandrDisplayModes.h"
+#include "display/XrandrDisplayModes.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -46,7 +46,7 @@ public:
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
 
-    bool Failed()
+    bool failed()
     {
         XSync(m_display, False);
         return s_failed;
@@ -216,9 +216,9 @@ struct XrandrDisplayModes::Private {
     // may have been lowered to stay within what the monitor can follow).
     RRMode resolve(const Scene& s, Rotation rotation, const DisplayMode& mode) const
     {
-        const bool interlaced = mode.dmDisplayFlags == DisplayFlagInterlaced;
-        const Size wanted{static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight)};
-        const int rate = static_cast<int>(mode.dmDisplayFrequency);
+        const bool interlaced = mode.flags == InterlacedModeFlag;
+        const Size wanted{static_cast<int>(mode.width), static_cast<int>(mode.height)};
+        const int rate = static_cast<int>(mode.refreshHz);
         RRMode best = 0;
         int bestRate = -1;
         for (int i = 0; i < s.info->nmode; ++i) {
@@ -266,7 +266,7 @@ struct XrandrDisplayModes::Private {
 
     std::optional<Plan> plan(const Scene& s, const DisplayMode& mode) const
     {
-        if (static_cast<int>(mode.dmBitsPerPel) != bitsPerPixel)
+        if (static_cast<int>(mode.bitsPerPixel) != bitsPerPixel)
             return std::nullopt;
         Plan p;
         p.crtc = s.info->crtc;
@@ -312,7 +312,7 @@ struct XrandrDisplayModes::Private {
         }
         if (screen != roomy)
             setScreenSize(screen);
-        return !trap.Failed();
+        return !trap.failed();
     }
 };
 
@@ -363,16 +363,16 @@ XrandrDisplayModes::~XrandrDisplayModes()
     // The display must not stay switched when the program ends without
     // giving it back.
     if (d->usable)
-        Restore();
+        restore();
     XCloseDisplay(d->display);
 }
 
-bool XrandrDisplayModes::Usable() const
+bool XrandrDisplayModes::usable() const
 {
     return d->usable;
 }
 
-bool XrandrDisplayModes::Enumerate(int index, DisplayMode& mode)
+bool XrandrDisplayModes::enumerate(int index, DisplayMode& mode)
 {
     if (!d->usable || index < 0)
         return false;
@@ -385,18 +385,18 @@ bool XrandrDisplayModes::Enumerate(int index, DisplayMode& mode)
         return false;
     const Size size = shownSize(*info, crtc->rotation);
     mode = DisplayMode{};
-    mode.dmPelsWidth = static_cast<std::uint32_t>(size.width);
-    mode.dmPelsHeight = static_cast<std::uint32_t>(size.height);
-    mode.dmBitsPerPel = static_cast<std::uint32_t>(d->bitsPerPixel);
-    mode.dmDisplayFrequency = static_cast<std::uint32_t>(refreshRate(*info));
-    mode.dmDisplayFlags = isInterlaced(*info) ? DisplayFlagInterlaced : 0;
-    mode.dmFields = DisplayModeFields;
+    mode.width = static_cast<std::uint32_t>(size.width);
+    mode.height = static_cast<std::uint32_t>(size.height);
+    mode.bitsPerPixel = static_cast<std::uint32_t>(d->bitsPerPixel);
+    mode.refreshHz = static_cast<std::uint32_t>(refreshRate(*info));
+    mode.flags = isInterlaced(*info) ? InterlacedModeFlag : 0;
+    mode.armed = true;
     mode.backendMode = info->id;
     mode.backendOutput = s->output;
     return true;
 }
 
-bool XrandrDisplayModes::Test(const DisplayMode& mode)
+bool XrandrDisplayModes::test(const DisplayMode& mode)
 {
     if (!d->usable)
         return false;
@@ -404,7 +404,7 @@ bool XrandrDisplayModes::Test(const DisplayMode& mode)
     return s && d->plan(*s, mode).has_value();
 }
 
-bool XrandrDisplayModes::Switch(const DisplayMode& mode)
+bool XrandrDisplayModes::switchTo(const DisplayMode& mode)
 {
     if (!d->usable)
         return true;
@@ -425,7 +425,7 @@ bool XrandrDisplayModes::Switch(const DisplayMode& mode)
                         p->screen);
 }
 
-bool XrandrDisplayModes::Restore()
+bool XrandrDisplayModes::restore()
 {
     if (!d->usable || !d->saved)
         return true;
@@ -446,7 +446,7 @@ bool XrandrDisplayModes::Restore()
     return true;
 }
 
-DisplayFormat XrandrDisplayModes::Current()
+DisplayFormat XrandrDisplayModes::current()
 {
     Size size = d->display ? d->screenSize() : Size{};
     if (d->usable) {

@@ -1,6 +1,6 @@
 #include "fakes/FakeDisplayModes.h"
-#include "startup/AppActivation.h"
-#include "startup/CheckVideo.h"
+#include "display/AppActivation.h"
+#include "display/DisplayModeGuard.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,8 +15,8 @@ namespace {
 // Makes the guard use `modes` while it lives.
 class UseDisplayModes {
 public:
-    explicit UseDisplayModes(DisplayModes& modes) { SetDisplayModes(&modes); }
-    ~UseDisplayModes() { SetDisplayModes(nullptr); }
+    explicit UseDisplayModes(DisplayModes& modes) { setDisplayModes(&modes); }
+    ~UseDisplayModes() { setDisplayModes(nullptr); }
     UseDisplayModes(const UseDisplayModes&) = delete;
     UseDisplayModes& operator=(const UseDisplayModes&) = delete;
 };
@@ -47,7 +47,7 @@ const QString title = QStringLiteral("Тимбрик - Виконавець \"З
 
 } // namespace
 
-class CheckVideoTest : public QObject {
+class DisplayGuardTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -56,14 +56,14 @@ private slots:
 
     void findBestMode_data();
     void findBestMode();
-    void prepareVideoMode_data();
-    void prepareVideoMode();
+    void prepare_data();
+    void prepare();
     void failedTestShowsTheRussianErrorBox();
     void armedModeIsSwitchedOnAtTheNextActivationOnly();
-    void applyVideoMode_data();
-    void applyVideoMode();
-    void restoreVideoModeAnswersTheBackend_data();
-    void restoreVideoModeAnswersTheBackend();
+    void apply_data();
+    void apply();
+    void restoreAnswersTheBackend_data();
+    void restoreAnswersTheBackend();
     void activationChange_data();
     void activationChange();
     void installedHookFollowsActivationUntilItsOwnerGoes();
@@ -74,22 +74,26 @@ private slots:
     void programWindowsAreMinimisedAndRestoredKeepingTheirState();
     void errorBoxStandsAboveTheProgramsWindow_data();
     void errorBoxStandsAboveTheProgramsWindow();
+    void watchedWindowPreparesWhenMaximised();
     void nullBackendHasNoModesAndSwitchesNothing();
     void offscreenPlatformGetsTheNullBackend();
+
+private:
+    DisplayModeGuard m_guard;
 };
 
-void CheckVideoTest::initTestCase()
+void DisplayGuardTest::initTestCase()
 {
-    QCOMPARE(VideoMode, DisplayMode{});
+    QCOMPARE(DisplayModeGuard().mode(), DisplayMode{});
     QGuiApplication::setApplicationDisplayName(title);
 }
 
-void CheckVideoTest::init()
+void DisplayGuardTest::init()
 {
-    VideoMode = DisplayMode{};
+    m_guard = DisplayModeGuard{};
 }
 
-void CheckVideoTest::findBestMode_data()
+void DisplayGuardTest::findBestMode_data()
 {
     QTest::addColumn<QString>("modes");
     QTest::addColumn<int>("depth");
@@ -112,7 +116,7 @@ void CheckVideoTest::findBestMode_data()
     QTest::newRow("no modes") << QString() << 0 << -1;
 }
 
-void CheckVideoTest::findBestMode()
+void DisplayGuardTest::findBestMode()
 {
     QFETCH(QString, modes);
     QFETCH(int, depth);
@@ -121,12 +125,12 @@ void CheckVideoTest::findBestMode()
     display.modes.modes = ParseModes(modes);
 
     DisplayMode record;
-    record.dmPelsWidth = 1280;
-    record.dmDisplayFrequency = 200; // a stale rate must not decide the search
+    record.width = 1280;
+    record.refreshHz = 200; // a stale rate must not decide the search
     record.backendMode = 99;
     const DisplayMode before = record;
 
-    const bool found = FindBestMode(record, 800, 600, depth);
+    const bool found = ::findBestMode(record, 800, 600, depth);
     QCOMPARE(found, chosen >= 0);
     if (found)
         QCOMPARE(record, display.modes.modes[chosen]);
@@ -135,7 +139,7 @@ void CheckVideoTest::findBestMode()
     QVERIFY(display.log.isEmpty());
 }
 
-void CheckVideoTest::prepareVideoMode_data()
+void DisplayGuardTest::prepare_data()
 {
     QTest::addColumn<QString>("modes");
     QTest::addColumn<QString>("current");
@@ -179,7 +183,7 @@ void CheckVideoTest::prepareVideoMode_data()
         << QString() << "1024x768x32" << true << false << -1 << QStringList{};
 }
 
-void CheckVideoTest::prepareVideoMode()
+void DisplayGuardTest::prepare()
 {
     QFETCH(QString, modes);
     QFETCH(QString, current);
@@ -189,38 +193,39 @@ void CheckVideoTest::prepareVideoMode()
     QFETCH(QStringList, log);
     FakeDisplay display;
     display.modes.modes = ParseModes(modes);
-    display.modes.current = parseFormat(current);
+    display.modes.format = parseFormat(current);
     display.modes.testSucceeds = testSucceeds;
 
     // A record armed by an earlier resize, to see that each preparation
     // starts by disarming it.
-    VideoMode = display.modes.modes.value(0);
-    VideoMode.dmFields = DisplayModeFields;
+    DisplayMode armed = display.modes.modes.value(0);
+    armed.armed = true;
+    m_guard.setMode(armed);
 
-    QCOMPARE(PrepareVideoMode(VideoMode), result);
+    QCOMPARE(m_guard.prepare(), result);
     QCOMPARE(display.log, log);
     QCOMPARE(display.boxes.boxes.size(), testSucceeds ? 0 : 1);
     if (chosen < 0) {
         const DisplayFormat screen = parseFormat(current);
-        QCOMPARE(VideoMode.dmFields, 0u);
-        QCOMPARE(VideoMode.dmPelsWidth, std::uint32_t(screen.width));
-        QCOMPARE(VideoMode.dmPelsHeight, std::uint32_t(screen.height));
-        QCOMPARE(VideoMode.dmBitsPerPel, std::uint32_t(screen.bitsPerPixel));
+        QVERIFY(!m_guard.mode().armed);
+        QCOMPARE(m_guard.mode().width, std::uint32_t(screen.width));
+        QCOMPARE(m_guard.mode().height, std::uint32_t(screen.height));
+        QCOMPARE(m_guard.mode().bitsPerPixel, std::uint32_t(screen.bitsPerPixel));
     } else {
         DisplayMode expected = display.modes.modes[chosen];
-        expected.dmDisplayFrequency = std::min(expected.dmDisplayFrequency, 100u);
-        expected.dmFields = DisplayModeFields;
-        QCOMPARE(VideoMode, expected);
+        expected.refreshHz = std::min(expected.refreshHz, 100u);
+        expected.armed = true;
+        QCOMPARE(m_guard.mode(), expected);
     }
 }
 
-void CheckVideoTest::failedTestShowsTheRussianErrorBox()
+void DisplayGuardTest::failedTestShowsTheRussianErrorBox()
 {
     FakeDisplay display;
     display.modes.modes = ParseModes(QStringLiteral("800x600x32@60"));
     display.modes.testSucceeds = false;
 
-    QVERIFY(!PrepareVideoMode(VideoMode));
+    QVERIFY(!m_guard.prepare());
     QCOMPARE(display.boxes.boxes.size(), 1);
     const CapturedBox& box = display.boxes.boxes.first();
     QCOMPARE(box.caption, title);
@@ -231,13 +236,13 @@ void CheckVideoTest::failedTestShowsTheRussianErrorBox()
                                "программы."));
 
     // Still armed: every activation tries the switch again, silently.
-    AppActivationChanged(true, loggingActions(display.log));
-    AppActivationChanged(true, loggingActions(display.log));
+    activationChanged(m_guard, true, loggingActions(display.log));
+    activationChanged(m_guard, true, loggingActions(display.log));
     QCOMPARE(display.log.count(QStringLiteral("switch 800x600x32@60")), 2);
     QCOMPARE(display.boxes.boxes.size(), 1);
 }
 
-void CheckVideoTest::errorBoxStandsAboveTheProgramsWindow_data()
+void DisplayGuardTest::errorBoxStandsAboveTheProgramsWindow_data()
 {
     QTest::addColumn<bool>("windowShown");
     QTest::addColumn<bool>("staysOnTop");
@@ -246,7 +251,7 @@ void CheckVideoTest::errorBoxStandsAboveTheProgramsWindow_data()
     QTest::newRow("no window yet") << false << false;
 }
 
-void CheckVideoTest::errorBoxStandsAboveTheProgramsWindow()
+void DisplayGuardTest::errorBoxStandsAboveTheProgramsWindow()
 {
     QFETCH(bool, windowShown);
     QFETCH(bool, staysOnTop);
@@ -281,28 +286,28 @@ void CheckVideoTest::errorBoxStandsAboveTheProgramsWindow()
         box->accept();
     });
     look.start();
-    QVERIFY(!PrepareVideoMode(VideoMode));
+    QVERIFY(!m_guard.prepare());
     QVERIFY(shown);
     QVERIFY(visible);
     QCOMPARE(owner, windowShown ? &window : nullptr);
     QCOMPARE(flags.testFlag(Qt::WindowStaysOnTopHint), staysOnTop);
 }
 
-void CheckVideoTest::armedModeIsSwitchedOnAtTheNextActivationOnly()
+void DisplayGuardTest::armedModeIsSwitchedOnAtTheNextActivationOnly()
 {
     FakeDisplay display;
     display.modes.modes = ParseModes(QStringLiteral("800x600x32@60 800x600x32@120"));
 
-    QVERIFY(PrepareVideoModeOnResize(Qt::WindowMaximized));
+    QVERIFY(m_guard.prepareForWindowState(Qt::WindowMaximized));
     QCOMPARE(display.log, QStringList{"test 800x600x32@100"});
 
-    AppActivationChanged(false, loggingActions(display.log));
-    AppActivationChanged(true, loggingActions(display.log));
+    activationChanged(m_guard, false, loggingActions(display.log));
+    activationChanged(m_guard, true, loggingActions(display.log));
     QCOMPARE(display.log, (QStringList{"test 800x600x32@100", "restore", "minimise program",
                                        "switch 800x600x32@100", "restore program"}));
 }
 
-void CheckVideoTest::applyVideoMode_data()
+void DisplayGuardTest::apply_data()
 {
     QTest::addColumn<bool>("armed");
     QTest::addColumn<bool>("switchSucceeds");
@@ -314,7 +319,7 @@ void CheckVideoTest::applyVideoMode_data()
         << true << false << false << QStringList{"switch 800x600x16@75"};
 }
 
-void CheckVideoTest::applyVideoMode()
+void DisplayGuardTest::apply()
 {
     QFETCH(bool, armed);
     QFETCH(bool, switchSucceeds);
@@ -322,30 +327,31 @@ void CheckVideoTest::applyVideoMode()
     QFETCH(QStringList, log);
     FakeDisplay display;
     display.modes.switchSucceeds = switchSucceeds;
-    VideoMode = ParseModes(QStringLiteral("800x600x16@75")).first();
-    VideoMode.dmFields = armed ? DisplayModeFields : 0;
+    DisplayMode mode = ParseModes(QStringLiteral("800x600x16@75")).first();
+    mode.armed = armed;
+    m_guard.setMode(mode);
 
-    QCOMPARE(ApplyVideoMode(VideoMode), result);
+    QCOMPARE(m_guard.apply(), result);
     QCOMPARE(display.log, log);
 }
 
-void CheckVideoTest::restoreVideoModeAnswersTheBackend_data()
+void DisplayGuardTest::restoreAnswersTheBackend_data()
 {
     QTest::addColumn<bool>("succeeds");
     QTest::newRow("given back") << true;
     QTest::newRow("refused") << false;
 }
 
-void CheckVideoTest::restoreVideoModeAnswersTheBackend()
+void DisplayGuardTest::restoreAnswersTheBackend()
 {
     QFETCH(bool, succeeds);
     FakeDisplay display;
     display.modes.restoreSucceeds = succeeds;
-    QCOMPARE(RestoreVideoMode(), succeeds);
+    QCOMPARE(m_guard.restore(), succeeds);
     QCOMPARE(display.log, QStringList{"restore"});
 }
 
-void CheckVideoTest::activationChange_data()
+void DisplayGuardTest::activationChange_data()
 {
     QTest::addColumn<bool>("armed");
     QTest::addColumn<bool>("active");
@@ -359,24 +365,25 @@ void CheckVideoTest::activationChange_data()
         << false << false << QStringList{"restore", "minimise program"};
 }
 
-void CheckVideoTest::activationChange()
+void DisplayGuardTest::activationChange()
 {
     QFETCH(bool, armed);
     QFETCH(bool, active);
     QFETCH(QStringList, log);
     FakeDisplay display;
-    VideoMode = ParseModes(QStringLiteral("800x600x32@85")).first();
-    VideoMode.dmFields = armed ? DisplayModeFields : 0;
+    DisplayMode mode = ParseModes(QStringLiteral("800x600x32@85")).first();
+    mode.armed = armed;
+    m_guard.setMode(mode);
 
-    AppActivationChanged(active, loggingActions(display.log));
+    activationChanged(m_guard, active, loggingActions(display.log));
     QCOMPARE(display.log, log);
 }
 
-void CheckVideoTest::installedHookFollowsActivationUntilItsOwnerGoes()
+void DisplayGuardTest::installedHookFollowsActivationUntilItsOwnerGoes()
 {
     FakeDisplay display;
     auto owner = std::make_unique<QObject>();
-    InstallAppActivationHook(owner.get(), loggingActions(display.log));
+    installActivationHook(owner.get(), m_guard, loggingActions(display.log));
     // The offscreen platform never changes the application state by itself;
     // the signal is what the platform would send.
     auto change = [](Qt::ApplicationState state) {
@@ -395,7 +402,7 @@ void CheckVideoTest::installedHookFollowsActivationUntilItsOwnerGoes()
     QCOMPARE(display.log.size(), 4);
 }
 
-void CheckVideoTest::resizePreparesOnlyWhenMaximised_data()
+void DisplayGuardTest::resizePreparesOnlyWhenMaximised_data()
 {
     QTest::addColumn<Qt::WindowStates>("state");
     QTest::addColumn<bool>("prepared");
@@ -408,20 +415,20 @@ void CheckVideoTest::resizePreparesOnlyWhenMaximised_data()
     QTest::newRow("full screen") << Qt::WindowStates(Qt::WindowFullScreen) << false;
 }
 
-void CheckVideoTest::resizePreparesOnlyWhenMaximised()
+void DisplayGuardTest::resizePreparesOnlyWhenMaximised()
 {
     QFETCH(Qt::WindowStates, state);
     QFETCH(bool, prepared);
     FakeDisplay display;
     display.modes.modes = ParseModes(QStringLiteral("800x600x32@75"));
 
-    QCOMPARE(PrepareVideoModeOnResize(state), prepared);
-    QCOMPARE(VideoMode.dmFields, prepared ? DisplayModeFields : 0u);
+    QCOMPARE(m_guard.prepareForWindowState(state), prepared);
+    QCOMPARE(m_guard.mode().armed, prepared);
     QCOMPARE(display.log, prepared ? QStringList{"test 800x600x32@75"} : QStringList{});
     QCOMPARE(display.modes.enumerations > 0, prepared);
 }
 
-void CheckVideoTest::programWindowsAreMinimisedAndRestoredKeepingTheirState()
+void DisplayGuardTest::programWindowsAreMinimisedAndRestoredKeepingTheirState()
 {
     QWidget normal;
     QWidget maximised;
@@ -431,13 +438,13 @@ void CheckVideoTest::programWindowsAreMinimisedAndRestoredKeepingTheirState()
     QVERIFY(QTest::qWaitForWindowExposed(&normal));
     QVERIFY(QTest::qWaitForWindowExposed(&maximised));
 
-    MinimiseProgram();
+    minimiseProgram();
     QVERIFY(normal.isMinimized());
     QVERIFY(maximised.isMinimized());
     QVERIFY(!hidden.isVisible());
     QVERIFY(!hidden.isMinimized());
 
-    RestoreProgram();
+    restoreProgram();
     QVERIFY(!normal.isMinimized());
     QVERIFY(!normal.isMaximized());
     QVERIFY(!maximised.isMinimized());
@@ -446,25 +453,48 @@ void CheckVideoTest::programWindowsAreMinimisedAndRestoredKeepingTheirState()
     QVERIFY(!hidden.isVisible());
 }
 
-void CheckVideoTest::nullBackendHasNoModesAndSwitchesNothing()
+void DisplayGuardTest::watchedWindowPreparesWhenMaximised()
+{
+    FakeDisplay display;
+    display.modes.modes = ParseModes(QStringLiteral("800x600x32@75"));
+    QWidget window;
+    watchWindowState(&window, m_guard);
+
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!m_guard.mode().armed);
+    QCOMPARE(display.log, QStringList{});
+
+    window.setWindowState(Qt::WindowMaximized);
+    QVERIFY(m_guard.mode().armed);
+    QVERIFY(display.log.contains(QStringLiteral("test 800x600x32@75")));
+
+    // A window that is no longer maximised prepares nothing.
+    const qsizetype tests = display.log.size();
+    window.setWindowState(Qt::WindowNoState);
+    QCOMPARE(display.log.size(), tests);
+}
+
+void DisplayGuardTest::nullBackendHasNoModesAndSwitchesNothing()
 {
     NullDisplayModes null;
     UseDisplayModes use(null);
     DisplayMode record;
-    QVERIFY(!FindBestMode(record, 800, 600, 0));
+    QVERIFY(!::findBestMode(record, 800, 600, 0));
     QCOMPARE(record, DisplayMode{});
-    VideoMode = DisplayMode{800, 600, 32, 60, 0, DisplayModeFields};
-    QVERIFY(ApplyVideoMode(VideoMode));
-    QVERIFY(RestoreVideoMode());
+    m_guard.setMode(DisplayMode{800, 600, 32, 60, 0, true});
+    QVERIFY(m_guard.apply());
+    QVERIFY(m_guard.restore());
 }
 
-void CheckVideoTest::offscreenPlatformGetsTheNullBackend()
+void DisplayGuardTest::offscreenPlatformGetsTheNullBackend()
 {
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QSKIP("checks the choice of backend on the offscreen platform");
-    const std::unique_ptr<DisplayModes> modes = CreatePlatformDisplayModes();
+    const std::unique_ptr<DisplayModes> modes = createPlatformDisplayModes();
     QVERIFY(dynamic_cast<NullDisplayModes*>(modes.get()));
 }
 
-QTEST_MAIN(CheckVideoTest)
-#include "tst_checkvideo.moc"
+QTEST_MAIN(DisplayGuardTest)
+#include "tst_displayguard.moc"

@@ -1,4 +1,4 @@
-#include "startup/MessageBox.h"
+#include "display/MessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -27,28 +27,28 @@ QWidget* ownerWindow()
 
 } // namespace
 
-QString ApplicationTitle()
+QString applicationTitle()
 {
     return QGuiApplication::applicationDisplayName();
 }
 
-void ShowMessageBox(const QString& text, MessageIcon icon)
+void showMessageBox(const QString& text, MessageIcon icon)
 {
     if (hook()) {
-        hook()(ApplicationTitle(), text, icon);
+        hook()(applicationTitle(), text, icon);
         return;
     }
     // A box of its own would open under a main window that stays on top and
     // wait there unseen: it belongs to that window and stays on top with it.
     QWidget* owner = ownerWindow();
     QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    ApplicationTitle(), text, QMessageBox::Ok, owner);
+                    applicationTitle(), text, QMessageBox::Ok, owner);
     if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
 
-void SetMessageBoxHook(MessageBoxHook newHook)
+void setMessageBoxHook(MessageBoxHook newHook)
 {
     hook() = std::move(newHook);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/DisplayModes.h"
+#include "display/DisplayModes.h"
 
 #include <memory>
 
@@ -20,13 +20,13 @@ public:
 
     // False when there is no display or it lacks RandR 1.3; such an object
     // behaves like the null backend.
-    bool Usable() const;
+    bool usable() const;
 
-    bool Enumerate(int index, DisplayMode& mode) override;
-    bool Test(const DisplayMode& mode) override;
-    bool Switch(const DisplayMode& mode) override;
-    bool Restore() override;
-    DisplayFormat Current() override;
+    bool enumerate(int index, DisplayMode& mode) override;
+    bool test(const DisplayMode& mode) override;
+    bool switchTo(const DisplayMode& mode) override;
+    bool restore() override;
+    DisplayFormat current() override;
 
 private:
     struct Private;

@@ -12,14 +12,14 @@ using MessageBoxHook =
 
 // The caption of the program's message boxes: the application's display name,
 // which the entry sequence sets to the program's title first thing.
-QString ApplicationTitle();
+QString applicationTitle();
 
 // A modal box with one OK button and the application title as caption;
 // returns when the pupil closes it. Once a window of the program is shown,
 // the box belongs to it (the active one, else one that is shown) and stands
 // above it; before that it has no owner.
-void ShowMessageBox(const QString& text, MessageIcon icon = MessageIcon::None);
+void showMessageBox(const QString& text, MessageIcon icon = MessageIcon::None);
 
 // Tests capture the boxes instead of showing them; an empty hook puts the real
 // box back.
-void SetMessageBoxHook(MessageBoxHook hook);
+void setMessageBoxHook(MessageBoxHook hook);

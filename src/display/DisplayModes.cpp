@@ -1,6 +1,6 @@
-#include "startup/DisplayModes.h"
+#include "display/DisplayModes.h"
 
-#include "startup/XrandrDisplayModes.h"
+#include "display/XrandrDisplayModes.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,7 +17,7 @@ std::unique_ptr<DisplayModes>& platformModes()
 
 } // namespace
 
-DisplayFormat NullDisplayModes::Current()
+DisplayFormat NullDisplayModes::current()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -25,26 +25,26 @@ DisplayFormat NullDisplayModes::Current()
     return {screen->size().width(), screen->size().height(), screen->depth()};
 }
 
-std::unique_ptr<DisplayModes> CreatePlatformDisplayModes()
+std::unique_ptr<DisplayModes> createPlatformDisplayModes()
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto xrandr = std::make_unique<XrandrDisplayModes>();
-        if (xrandr->Usable())
+        if (xrandr->usable())
             return xrandr;
     }
     return std::make_unique<NullDisplayModes>();
 }
 
-DisplayModes& ActiveDisplayModes()
+DisplayModes& activeDisplayModes()
 {
     if (installed)
         return *installed;
     if (!platformModes())
-        platformModes() = CreatePlatformDisplayModes();
+        platformModes() = createPlatformDisplayModes();
     return *platformModes();
 }
 
-void SetDisplayModes(DisplayModes* modes)
+void setDisplayModes(DisplayModes* modes)
 {
     installed = modes;
 }
