@@ -67,8 +67,8 @@ double median(std::vector<double> values)
 // untimed, so it never reaches the edge of the field.
 void turnAbout(Field& field)
 {
-    field.Turn(true);
-    field.Turn(true);
+    field.turn(true);
+    field.turn(true);
 }
 
 // Notes when each frame of the actor is painted, in ms since Start().
@@ -188,7 +188,7 @@ int main(int argc, char** argv)
         for (const auto& [name, code] : {std::pair{"step", cmdStep}, std::pair{"jump", cmdJump}}) {
             std::vector<double> times;
             for (int i = 0; i < actions; ++i) {
-                times.push_back(elapsedMs([&] { field.PerformDirect(code); }));
+                times.push_back(elapsedMs([&] { field.performDirect(code); }));
                 turnAbout(field);
             }
             std::printf("%s_speed%d: %.1f ms nominal %d ms\n", name, s, median(times), nominal);
@@ -202,7 +202,7 @@ int main(int argc, char** argv)
                                                            Qt::NoModifier, QStringLiteral("a")));
     });
     const double waiting =
-        cpuPercent([&] { window.View().Say(QStringLiteral("Не можу зробити крок."), true, true); });
+        cpuPercent([&] { window.View().say(QStringLiteral("Не можу зробити крок."), true, true); });
     std::printf("bubble_wait_cpu: %.2f %%\n", waiting);
     std::fflush(stdout);
 
@@ -211,7 +211,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 3000) {
-            field.PerformDirect(cmdStep);
+            field.performDirect(cmdStep);
             turnAbout(field);
         }
     });

@@ -230,13 +230,13 @@ void ClosingTest::closingDuringAnAction()
     Start(state);
     if (recordFirst)
         RecordATurn();
-    const int col = m_main->FieldState().ActorCol;
-    const int row = m_main->FieldState().ActorRow;
+    const int col = m_main->FieldState().actorColumn;
+    const int row = m_main->FieldState().actorRow;
 
     const auto reached = [&](int ms) {
         const FieldView& view = m_main->View();
         if (moment == QLatin1String("jump"))
-            return ms > 0 && view.CurrentSprite().startsWith(QLatin1String("ZJump"));
+            return ms > 0 && view.currentSprite().startsWith(QLatin1String("ZJump"));
         if (moment == QLatin1String("trail"))
             return ms > 0 && m_main->ImgTrace->isVisible();
         if (moment == QLatin1String("pause"))
@@ -278,8 +278,8 @@ void ClosingTest::closingDuringAnAction()
     QCOMPARE(BusyLevel, 0);
     QCOMPARE(ReadState().toHex(' '), saved.toHex(' '));
     // A move in flight ends before the node advances.
-    QCOMPARE(m_main->FieldState().ActorCol, col);
-    QCOMPARE(m_main->FieldState().ActorRow, row);
+    QCOMPARE(m_main->FieldState().actorColumn, col);
+    QCOMPARE(m_main->FieldState().actorRow, row);
 }
 
 void ClosingTest::closingWithTheSpeedPanelOpen_data()

@@ -53,26 +53,26 @@ void FieldTest::nodesLieTwentyPixelsApart()
     QFETCH(int, col);
     QFETCH(int, row);
     QFETCH(QPoint, point);
-    QCOMPARE(CellToPoint(col, row), point);
+    QCOMPARE(nodePoint(col, row), point);
 }
 
 void FieldTest::resetPutsActorAtStart()
 {
     FieldFixture f;
-    f.field.ActorCol = 7;
-    f.field.ActorRow = 9;
-    f.field.ActorDir = dirLeft;
+    f.field.actorColumn = 7;
+    f.field.actorRow = 9;
+    f.field.actorDirection = Direction::Left;
     f.field.Running = true;
     ScriptFinished = true;
 
-    f.field.ResetField();
+    f.field.reset();
 
-    QCOMPARE(f.log, (QStringList{u"touched 0"_qs, u"reload"_qs, u"sprite ZStepRight"_qs,
+    QCOMPARE(f.log, (QStringList{u"touched 0"_qs, u"reload"_qs, u"face right"_qs,
                                  u"place"_qs, u"standing"_qs}));
-    QCOMPARE(f.field.ActorCol, 0);
-    QCOMPARE(f.field.ActorRow, 0);
-    QCOMPARE(f.field.ActorDir, dirRight);
-    QVERIFY(f.field.CanMove());
+    QCOMPARE(f.field.actorColumn, 0);
+    QCOMPARE(f.field.actorRow, 0);
+    QCOMPARE(f.field.actorDirection, Direction::Right);
+    QVERIFY(f.field.canMove());
     QVERIFY(f.field.Running); // left alone, like the run flags
     QVERIFY(ScriptFinished);
     QCOMPARE(BusyLevel, 0);
@@ -81,11 +81,11 @@ void FieldTest::resetPutsActorAtStart()
 void FieldTest::resetDoesNothingWhileBusy()
 {
     FieldFixture f;
-    f.field.ActorCol = 5;
+    f.field.actorColumn = 5;
     BusyLevel = 1;
-    f.field.ResetField();
+    f.field.reset();
     QVERIFY(f.log.isEmpty());
-    QCOMPARE(f.field.ActorCol, 5);
+    QCOMPARE(f.field.actorColumn, 5);
     QCOMPARE(BusyLevel, 1);
 }
 
@@ -94,13 +94,13 @@ void FieldTest::turnsGoRoundTheCompass_data()
     QTest::addColumn<int>("from");
     QTest::addColumn<bool>("left");
     QTest::addColumn<int>("to");
-    QTest::newRow("left from up") << int(dirUp) << true << int(dirLeft);
-    QTest::newRow("left from right") << int(dirRight) << true << int(dirUp);
-    QTest::newRow("left from down") << int(dirDown) << true << int(dirRight);
-    QTest::newRow("left from left") << int(dirLeft) << true << int(dirDown);
-    QTest::newRow("right from up") << int(dirUp) << false << int(dirRight);
-    QTest::newRow("right from down") << int(dirDown) << false << int(dirLeft);
-    QTest::newRow("right from left") << int(dirLeft) << false << int(dirUp);
+    QTest::newRow("left from up") << int(Direction::Up) << true << int(Direction::Left);
+    QTest::newRow("left from right") << int(Direction::Right) << true << int(Direction::Up);
+    QTest::newRow("left from down") << int(Direction::Down) << true << int(Direction::Right);
+    QTest::newRow("left from left") << int(Direction::Left) << true << int(Direction::Down);
+    QTest::newRow("right from up") << int(Direction::Up) << false << int(Direction::Right);
+    QTest::newRow("right from down") << int(Direction::Down) << false << int(Direction::Left);
+    QTest::newRow("right from left") << int(Direction::Left) << false << int(Direction::Up);
 }
 
 void FieldTest::turnsGoRoundTheCompass()
@@ -109,14 +109,14 @@ void FieldTest::turnsGoRoundTheCompass()
     QFETCH(bool, left);
     QFETCH(int, to);
     FieldFixture f;
-    f.field.ActorDir = Direction(from);
-    f.field.Turn(left);
-    QCOMPARE(int(f.field.ActorDir), to);
-    QCOMPARE(f.log, QStringList{u"sprite "_qs + StepSprite(Direction(to))});
+    f.field.actorDirection = Direction(from);
+    f.field.turn(left);
+    QCOMPARE(int(f.field.actorDirection), to);
+    QCOMPARE(f.log, QStringList{u"face "_qs + directionName(Direction(to))});
 
     for (int i = 0; i < 3; ++i)
-        f.field.Turn(left);
-    QCOMPARE(int(f.field.ActorDir), from);
+        f.field.turn(left);
+    QCOMPARE(int(f.field.actorDirection), from);
 }
 
 void FieldTest::canMoveStopsAtEveryEdge_data()
@@ -125,14 +125,14 @@ void FieldTest::canMoveStopsAtEveryEdge_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("dir");
     QTest::addColumn<bool>("canMove");
-    QTest::newRow("top facing up") << 5 << 0 << int(dirUp) << false;
-    QTest::newRow("row 1 facing up") << 5 << 1 << int(dirUp) << true;
-    QTest::newRow("right edge facing right") << 21 << 3 << int(dirRight) << false;
-    QTest::newRow("col 20 facing right") << 20 << 3 << int(dirRight) << true;
-    QTest::newRow("bottom facing down") << 4 << 17 << int(dirDown) << false;
-    QTest::newRow("row 16 facing down") << 4 << 16 << int(dirDown) << true;
-    QTest::newRow("left edge facing left") << 0 << 9 << int(dirLeft) << false;
-    QTest::newRow("left edge facing right") << 0 << 9 << int(dirRight) << true;
+    QTest::newRow("top facing up") << 5 << 0 << int(Direction::Up) << false;
+    QTest::newRow("row 1 facing up") << 5 << 1 << int(Direction::Up) << true;
+    QTest::newRow("right edge facing right") << 21 << 3 << int(Direction::Right) << false;
+    QTest::newRow("col 20 facing right") << 20 << 3 << int(Direction::Right) << true;
+    QTest::newRow("bottom facing down") << 4 << 17 << int(Direction::Down) << false;
+    QTest::newRow("row 16 facing down") << 4 << 16 << int(Direction::Down) << true;
+    QTest::newRow("left edge facing left") << 0 << 9 << int(Direction::Left) << false;
+    QTest::newRow("left edge facing right") << 0 << 9 << int(Direction::Right) << true;
 }
 
 void FieldTest::canMoveStopsAtEveryEdge()
@@ -142,10 +142,10 @@ void FieldTest::canMoveStopsAtEveryEdge()
     QFETCH(int, dir);
     QFETCH(bool, canMove);
     FieldFixture f;
-    f.field.ActorCol = col;
-    f.field.ActorRow = row;
-    f.field.ActorDir = Direction(dir);
-    QCOMPARE(f.field.CanMove(), canMove);
+    f.field.actorColumn = col;
+    f.field.actorRow = row;
+    f.field.actorDirection = Direction(dir);
+    QCOMPARE(f.field.canMove(), canMove);
 }
 
 void FieldTest::performCommandActsAndPauses_data()
@@ -166,9 +166,9 @@ void FieldTest::performCommandActsAndPauses_data()
     QTest::newRow("step, running: no pause")
         << 1 << true << 1 << QStringList{u"step"_qs, u"touched 1"_qs} << ahead;
     QTest::newRow("turn left, direct")
-        << 2 << false << 1 << QStringList{u"sprite ZStepUp"_qs, u"touched 1"_qs} << start;
+        << 2 << false << 1 << QStringList{u"face up"_qs, u"touched 1"_qs} << start;
     QTest::newRow("turn right, running, speed 3")
-        << 3 << true << 3 << QStringList{u"sprite ZStepDown"_qs, u"wait 166"_qs, u"touched 1"_qs}
+        << 3 << true << 3 << QStringList{u"face down"_qs, u"wait 166"_qs, u"touched 1"_qs}
         << start;
     QTest::newRow("repeat, direct") << 4 << false << 2 << QStringList{u"wait 250"_qs} << start;
     QTest::newRow("until edge, running") << 5 << true << 4 << QStringList{u"wait 125"_qs} << start;
@@ -187,16 +187,16 @@ void FieldTest::performCommandActsAndPauses()
     QFETCH(QStringList, calls);
     QFETCH(QPoint, node);
     FieldFixture f;
-    f.field.ActorCol = 3;
-    f.field.ActorRow = 3;
-    f.field.ActorDir = dirRight;
+    f.field.actorColumn = 3;
+    f.field.actorRow = 3;
+    f.field.actorDirection = Direction::Right;
     f.field.Running = running;
-    f.screen.speed = speed;
+    f.screen.currentSpeed = speed;
 
-    f.field.PerformCommand(CommandCode(code));
+    f.field.performCommand(CommandCode(code));
 
     QCOMPARE(f.log, calls);
-    QCOMPARE(QPoint(f.field.ActorCol, f.field.ActorRow), node);
+    QCOMPARE(QPoint(f.field.actorColumn, f.field.actorRow), node);
     QCOMPARE(ScriptFinished, code == cmdEnd);
     QVERIFY(!LogicError);
     QCOMPARE(BusyLevel, 0);
@@ -222,58 +222,58 @@ void FieldTest::refusalLeavesTheNodeAndTheMark()
     QFETCH(bool, running);
     QFETCH(QStringList, calls);
     FieldFixture f;
-    f.field.ActorCol = 21;
-    f.field.ActorRow = 17;
-    f.field.ActorDir = dirRight;
+    f.field.actorColumn = 21;
+    f.field.actorRow = 17;
+    f.field.actorDirection = Direction::Right;
     f.field.Running = running;
     f.screen.hook = [&](const QString& call) {
         if (call.startsWith(u"say"))
             QCOMPARE(LogicError, running);
     };
 
-    f.field.PerformCommand(CommandCode(code));
+    f.field.performCommand(CommandCode(code));
 
     QCOMPARE(f.log, calls); // no "touched": a refused move does not mark the field
-    QCOMPARE(f.field.ActorCol, 21);
-    QCOMPARE(f.field.ActorRow, 17);
-    QCOMPARE(f.field.ActorDir, dirRight);
+    QCOMPARE(f.field.actorColumn, 21);
+    QCOMPARE(f.field.actorRow, 17);
+    QCOMPARE(f.field.actorDirection, Direction::Right);
     QCOMPARE(LogicError, running);
 }
 
 void FieldTest::directCommandEndsStanding()
 {
     FieldFixture f;
-    f.field.ActorDir = dirUp;
-    f.field.PerformDirect(cmdStep);
+    f.field.actorDirection = Direction::Up;
+    f.field.performDirect(cmdStep);
     QCOMPARE(f.log, (QStringList{u"say Не можу зробити крок. 0 1"_qs, u"standing"_qs}));
 }
 
 void FieldTest::stopDuringAFlightDropsThePause()
 {
     FieldFixture f;
-    f.field.ActorDir = dirRight;
+    f.field.actorDirection = Direction::Right;
     f.field.Running = true;
     f.screen.hook = [&](const QString& call) {
         if (call == u"jump")
             f.field.Running = false;
     };
-    f.field.PerformCommand(cmdJump);
+    f.field.performCommand(cmdJump);
     QCOMPARE(f.log, (QStringList{u"jump"_qs, u"touched 1"_qs}));
-    QCOMPARE(f.field.ActorCol, 1);
+    QCOMPARE(f.field.actorColumn, 1);
 }
 
 void FieldTest::busyLevelCoversEveryAction()
 {
     FieldFixture f;
-    f.field.ActorDir = dirRight;
+    f.field.actorDirection = Direction::Right;
     f.field.Running = true;
     QList<int> levels;
     f.screen.hook = [&](const QString&) {
         levels << BusyLevel;
     };
-    f.field.PerformCommand(cmdJump);
-    f.field.PerformCommand(cmdTurnLeft);
-    f.field.PerformCommand(cmdStep); // refused: facing up on row 0
+    f.field.performCommand(cmdJump);
+    f.field.performCommand(cmdTurnLeft);
+    f.field.performCommand(cmdStep); // refused: facing up on row 0
     QVERIFY(!levels.isEmpty());
     for (int level : levels)
         QCOMPARE(level, 1);
@@ -288,7 +288,7 @@ void FieldTest::silentAbortUnwindsWithBusyLevelRestored_data()
     QTest::newRow("during a jump's flight") << 0 << u"jump"_qs << QStringList{u"jump"_qs};
     QTest::newRow("during a step") << 1 << u"step"_qs << QStringList{u"step"_qs};
     QTest::newRow("during the command pause")
-        << 3 << u"wait 500"_qs << QStringList{u"sprite ZStepDown"_qs, u"wait 500"_qs};
+        << 3 << u"wait 500"_qs << QStringList{u"face down"_qs, u"wait 500"_qs};
     QTest::newRow("during a refusal's bubble")
         << 0 << u"say"_qs << QStringList{u"update"_qs, u"say Не можу стрибнути. 0 1"_qs};
 }
@@ -299,21 +299,21 @@ void FieldTest::silentAbortUnwindsWithBusyLevelRestored()
     QFETCH(QString, abortAt);
     QFETCH(QStringList, calls);
     FieldFixture f;
-    f.field.ActorCol = code == cmdJump && abortAt == u"say" ? 21 : 3;
-    f.field.ActorDir = dirRight;
+    f.field.actorColumn = code == cmdJump && abortAt == u"say" ? 21 : 3;
+    f.field.actorDirection = Direction::Right;
     f.field.Running = true;
-    const int col = f.field.ActorCol;
+    const int col = f.field.actorColumn;
     f.screen.hook = [&](const QString& call) {
         if (call.startsWith(abortAt))
             throw SilentAbort();
     };
     BusyLevel = 2; // nested inside other actions
 
-    QVERIFY_THROWS_EXCEPTION(SilentAbort, f.field.PerformCommand(CommandCode(code)));
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, f.field.performCommand(CommandCode(code)));
 
     QCOMPARE(BusyLevel, 2);
     QCOMPARE(f.log, calls); // the mark is never set after an abort
-    QCOMPARE(f.field.ActorCol, col);
+    QCOMPARE(f.field.actorColumn, col);
 }
 
 QTEST_GUILESS_MAIN(FieldTest)

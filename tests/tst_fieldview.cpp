@@ -7,6 +7,7 @@
 #include "fakes/FakeClock.h"
 #include "field/Busy.h"
 #include "field/FieldView.h"
+#include "field/Sprites.h"
 #include "platform/AnimatedImage.h"
 #include "platform/Appearance.h"
 #include "platform/PictureBox.h"
@@ -103,10 +104,10 @@ public:
 
     void putActor(int col, int row, Direction dir)
     {
-        field().ActorCol = col;
-        field().ActorRow = row;
-        field().SetDirection(dir);
-        view().PlaceActor();
+        field().actorColumn = col;
+        field().actorRow = row;
+        field().setDirection(dir);
+        view().placeActor();
     }
 
     QImage fieldPicture() const { return rgb(w->ImgCanva->grab()); }
@@ -182,15 +183,15 @@ void FieldViewTest::stepLeavesItsTrailAndNothingElse_data()
     QTest::addColumn<QRect>("grey");
 
     QTest::newRow("right from (0, 0)")
-        << 0 << 0 << dirRight << QRect(70, 14, 21, 1) << QRect(70, 13, 21, 1);
+        << 0 << 0 << Direction::Right << QRect(70, 14, 21, 1) << QRect(70, 13, 21, 1);
     QTest::newRow("left from (1, 0)")
-        << 1 << 0 << dirLeft << QRect(70, 14, 21, 1) << QRect(70, 13, 21, 1);
+        << 1 << 0 << Direction::Left << QRect(70, 14, 21, 1) << QRect(70, 13, 21, 1);
     QTest::newRow("down from (0, 0)")
-        << 0 << 0 << dirDown << QRect(70, 14, 1, 21) << QRect(69, 14, 1, 21);
+        << 0 << 0 << Direction::Down << QRect(70, 14, 1, 21) << QRect(69, 14, 1, 21);
     QTest::newRow("up from (0, 1)")
-        << 0 << 1 << dirUp << QRect(70, 14, 1, 21) << QRect(69, 14, 1, 21);
+        << 0 << 1 << Direction::Up << QRect(70, 14, 1, 21) << QRect(69, 14, 1, 21);
     QTest::newRow("up from (21, 17)")
-        << 21 << 17 << dirUp << QRect(490, 334, 1, 21) << QRect(489, 334, 1, 21);
+        << 21 << 17 << Direction::Up << QRect(490, 334, 1, 21) << QRect(489, 334, 1, 21);
 }
 
 void FieldViewTest::stepLeavesItsTrailAndNothingElse()
@@ -209,14 +210,14 @@ void FieldViewTest::stepLeavesItsTrailAndNothingElse()
 
     QTest::mouseClick(f.w->btCmd01, Qt::LeftButton); // "Зроби крок"
 
-    const StepDelta delta = DirectionDelta(dir);
-    QCOMPARE(f.field().ActorCol, col + delta.dx);
-    QCOMPARE(f.field().ActorRow, row + delta.dy);
-    QCOMPARE(f.field().ActorDir, dir);
-    QCOMPARE(f.view().CurrentSprite(), StepSprite(dir));
+    const StepDelta delta = directionDelta(dir);
+    QCOMPARE(f.field().actorColumn, col + delta.dx);
+    QCOMPARE(f.field().actorRow, row + delta.dy);
+    QCOMPARE(f.field().actorDirection, dir);
+    QCOMPARE(f.view().currentSprite(), stepSprite(dir));
     QCOMPARE(f.w->ImgZibbo->Animation().currentFrame(), 0);
     QCOMPARE(f.w->ImgZibbo->pos(),
-             CellToPoint(f.field().ActorCol, f.field().ActorRow) - AnchorOf(StepSprite(dir)));
+             nodePoint(f.field().actorColumn, f.field().actorRow) - anchorOf(stepSprite(dir)));
     QVERIFY(f.w->ImgTrace->isHidden());
 
     const QImage fieldAfter = f.fieldPicture();
@@ -239,9 +240,9 @@ void FieldViewTest::jumpLeavesTheFieldUntouched()
     Window f;
     const QImage before = f.fieldPicture();
     QTest::mouseClick(f.w->btCmd00, Qt::LeftButton); // "Стрибни"
-    QCOMPARE(f.field().ActorCol, 1);
-    QCOMPARE(f.field().ActorRow, 0);
-    QCOMPARE(f.view().CurrentSprite(), QStringLiteral("ZStepRight"));
+    QCOMPARE(f.field().actorColumn, 1);
+    QCOMPARE(f.field().actorRow, 0);
+    QCOMPARE(f.view().currentSprite(), QStringLiteral("ZStepRight"));
     QCOMPARE(f.w->ImgZibbo->pos(), QPoint(90, 15));
     QCOMPARE(f.fieldPicture(), before);
 }
@@ -260,7 +261,7 @@ void FieldViewTest::spriteCornerOnTheStartNode()
     QFETCH(QString, sprite);
     QFETCH(QPoint, corner);
     Window f;
-    f.view().LoadSprite(sprite);
+    f.view().loadSprite(sprite);
     QCOMPARE(f.w->ImgZibbo->pos(), corner);
     QVERIFY(shows(f.shot(), corner, asset(sprite).frame(0)));
 }
@@ -288,7 +289,7 @@ void FieldViewTest::everyFrameIsPaintedDuringItsWait()
     zibbo->hide();
     const QImage field = f.shot();
     zibbo->show();
-    const QPoint node = CellToPoint(0, 0);
+    const QPoint node = nodePoint(0, 0);
     QStringList wrong;
     int frame = firstFrame - 1;
     f.clock().onBlock = [&](int) {
@@ -331,7 +332,7 @@ void FieldViewTest::everyFrameIsPaintedDuringItsWait()
         QTest::mouseClick(f.w->btCmd01, Qt::LeftButton);
         break;
     default:
-        f.view().Say(QStringLiteral("Привіт!"), true, false);
+        f.view().say(QStringLiteral("Привіт!"), true, false);
         break;
     }
     QCOMPARE(frame, box->Animation().frameCount() - 1);
@@ -356,7 +357,7 @@ void FieldViewTest::bubbleBesideTheMouth()
     QFETCH(QPoint, bubble);
     QFETCH(QPoint, label);
     Window f;
-    f.view().Say(QStringLiteral("Привіт!"), success, false);
+    f.view().say(QStringLiteral("Привіт!"), success, false);
     QCOMPARE(f.w->ImgZibbo->pos(), actor);
     QCOMPARE(f.w->ImgResponse->pos(), bubble);
     QCOMPARE(f.w->LblResponse->geometry(), QRect(label, QSize(230, 57)));
@@ -366,7 +367,7 @@ void FieldViewTest::bubbleBesideTheMouth()
     QCOMPARE(f.w->ImgResponse->Animation().currentFrame(), 2);
     QVERIFY(shows(f.shot(), bubble, cloud.frame(2), f.w->LblResponse->geometry()));
 
-    f.view().ShowStanding();
+    f.view().showStanding();
     QVERIFY(f.w->ImgResponse->isHidden());
     QVERIFY(f.w->LblResponse->isHidden());
 }
@@ -396,7 +397,7 @@ void FieldViewTest::bubbleSideFollowsThePanelEdge()
     Window f;
     f.w->ImgScriptEdgeL->move(edge, 32);
     f.w->ImgZibbo->move(mouthX - 44, 15); // facing right on row 0: mouth at (44, 17)
-    f.view().Say(QStringLiteral("Привіт!"), true, false);
+    f.view().say(QStringLiteral("Привіт!"), true, false);
     QCOMPARE(f.w->ImgResponse->pos(), bubble);
     // The program panel lies above the field and may cover the bubble's end.
     QVERIFY(shows(f.shot(), bubble, asset(cloud).frame(2),
@@ -419,7 +420,7 @@ void FieldViewTest::bubbleTextIsCentredInItsBox()
 {
     QFETCH(QString, text);
     Window f;
-    f.view().Say(text, true, false);
+    f.view().say(text, true, false);
     QLabel* label = f.w->LblResponse;
     QCOMPARE(label->size(), QSize(230, 57));
     const QFontInfo font(label->font());
@@ -479,7 +480,7 @@ void FieldViewTest::bubbleShowsWhileWaitingAndGoesAfter()
         during = f.painted();
         QTimer::singleShot(0, f.w.get(), [&] { QTest::keyClick(f.w.get(), Qt::Key_A); });
     };
-    f.view().Say(QStringLiteral("Привіт!"), true, true);
+    f.view().say(QStringLiteral("Привіт!"), true, true);
     QVERIFY(shows(during, QPoint(129, 47), asset(QStringLiteral("response_rd")).frame(2),
                   f.w->LblResponse->geometry()));
     QVERIFY(f.w->ImgResponse->isHidden());
@@ -521,23 +522,23 @@ void FieldViewTest::waitsOfTheActions()
     f.field().Running = running;
     switch (action) {
     case Action::Jump:
-        f.field().PerformCommand(cmdJump);
+        f.field().performCommand(cmdJump);
         break;
     case Action::Step:
-        f.field().PerformCommand(cmdStep);
+        f.field().performCommand(cmdStep);
         break;
     case Action::Turn:
-        f.field().PerformCommand(cmdTurnLeft);
+        f.field().performCommand(cmdTurnLeft);
         break;
     case Action::PlayShownFrame:
-        f.view().PlayTo(f.w->ImgZibbo, 0);
+        f.view().playTo(f.w->ImgZibbo, 0);
         break;
     case Action::PlayPose:
-        f.view().LoadSprite(QStringLiteral("ZFaultRight"));
-        f.view().PlayTo(f.w->ImgZibbo, -1);
+        f.view().loadSprite(QStringLiteral("ZFaultRight"));
+        f.view().playTo(f.w->ImgZibbo, -1);
         break;
     case Action::Bubble:
-        f.view().Say(QStringLiteral("Привіт!"), true, false);
+        f.view().say(QStringLiteral("Привіт!"), true, false);
         break;
     }
     f.field().Running = false;
@@ -553,7 +554,7 @@ void FieldViewTest::speedChangeTakesEffectAtTheNextFrame()
         if (f.clock().blocks.size() == 3)
             QTest::keyClick(speed, Qt::Key_Right);
     };
-    f.field().PerformCommand(cmdJump);
+    f.field().performCommand(cmdJump);
     QCOMPARE(speed->value(), 2);
     QCOMPARE(f.clock().blocks, (QList<int>{80, 80, 80, 40, 40, 40, 40}));
 }
@@ -563,10 +564,10 @@ void FieldViewTest::terminateUnwindsQuietly_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<Direction>("dir");
     QTest::addColumn<int>("abortAt"); // the block during which the request comes
-    QTest::newRow("jump") << QStringLiteral("btCmd00") << dirRight << 3;
-    QTest::newRow("step") << QStringLiteral("btCmd01") << dirRight << 3;
+    QTest::newRow("jump") << QStringLiteral("btCmd00") << Direction::Right << 3;
+    QTest::newRow("step") << QStringLiteral("btCmd01") << Direction::Right << 3;
     // Refused facing up on row 0: three frames of growth, then the wait.
-    QTest::newRow("bubble") << QStringLiteral("btCmd01") << dirUp << 4;
+    QTest::newRow("bubble") << QStringLiteral("btCmd01") << Direction::Up << 4;
 }
 
 void FieldViewTest::terminateUnwindsQuietly()
@@ -596,14 +597,14 @@ void FieldViewTest::terminateUnwindsQuietly()
 
     QCOMPARE(f.clock().blocks.size(), abortAt);
     QCOMPARE(BusyLevel, busy);
-    QCOMPARE(f.field().ActorCol, 0);
-    QCOMPARE(f.field().ActorRow, 0);
-    QCOMPARE(f.field().ActorDir, dir);
+    QCOMPARE(f.field().actorColumn, 0);
+    QCOMPARE(f.field().actorRow, 0);
+    QCOMPARE(f.field().actorDirection, dir);
     QCOMPARE(f.fieldPicture(), field);
     if (button == QLatin1String("btCmd00")) {
-        QCOMPARE(f.view().CurrentSprite(), QStringLiteral("ZJumpRight"));
+        QCOMPARE(f.view().currentSprite(), QStringLiteral("ZJumpRight"));
         QCOMPARE(f.w->ImgZibbo->Animation().currentFrame(), abortAt);
-    } else if (dir == dirRight) {
+    } else if (dir == Direction::Right) {
         // The trail stays as far as it was drawn, on show, not on the field.
         QVERIFY(f.w->ImgTrace->isVisible());
         const QImage& trail = f.w->ImgTrace->Bitmap();
@@ -634,7 +635,7 @@ void FieldViewTest::pupilAnswerEndsTheWait()
     QFETCH(QString, input);
     QFETCH(bool, ends);
     Window f;
-    f.putActor(0, 0, dirUp);
+    f.putActor(0, 0, Direction::Up);
     TfmMain* w = f.w.get();
     QWidget* field = w->ImgCanva;
     const QPoint at(200, 200);
@@ -678,7 +679,7 @@ void FieldViewTest::pupilAnswerEndsTheWait()
                 log << QStringLiteral("key");
             });
     };
-    f.field().PerformCommand(cmdStep); // refused facing up on row 0
+    f.field().performCommand(cmdStep); // refused facing up on row 0
     log << QStringLiteral("answered");
 
     const QStringList expected =

@@ -1,4 +1,6 @@
 #include "field/Bubble.h"
+#include "field/FieldGeometry.h"
+#include "field/Sprites.h"
 #include "field/Trail.h"
 
 #include <QImage>
@@ -49,7 +51,7 @@ QImage drawStep(Direction d, QList<QPoint>* points = nullptr)
     QImage trail = whiteTrail();
     QPoint p(TrailOrigin, TrailOrigin);
     for (int i = 1; i < 8; ++i) {
-        p = DrawTrailSegment(trail, p, DirectionDelta(d), 8);
+        p = drawTrailSegment(trail, p, directionDelta(d), 8);
         if (points)
             *points << p;
     }
@@ -78,13 +80,13 @@ void GeometryTest::trailCoversOneNodeExactly_data()
     QTest::addColumn<QPoint>("blackTo");
     QTest::addColumn<QPoint>("greyFrom");
     QTest::addColumn<QPoint>("greyTo");
-    QTest::newRow("right") << int(dirRight) << QPoint(20, 20) << QPoint(40, 20) << QPoint(20, 19)
+    QTest::newRow("right") << int(Direction::Right) << QPoint(20, 20) << QPoint(40, 20) << QPoint(20, 19)
                            << QPoint(40, 19);
-    QTest::newRow("left") << int(dirLeft) << QPoint(0, 20) << QPoint(20, 20) << QPoint(0, 19)
+    QTest::newRow("left") << int(Direction::Left) << QPoint(0, 20) << QPoint(20, 20) << QPoint(0, 19)
                           << QPoint(20, 19);
-    QTest::newRow("down") << int(dirDown) << QPoint(20, 20) << QPoint(20, 40) << QPoint(19, 20)
+    QTest::newRow("down") << int(Direction::Down) << QPoint(20, 20) << QPoint(20, 40) << QPoint(19, 20)
                           << QPoint(19, 40);
-    QTest::newRow("up") << int(dirUp) << QPoint(20, 0) << QPoint(20, 20) << QPoint(19, 0)
+    QTest::newRow("up") << int(Direction::Up) << QPoint(20, 0) << QPoint(20, 20) << QPoint(19, 0)
                         << QPoint(19, 20);
 }
 
@@ -102,8 +104,8 @@ void GeometryTest::trailCoversOneNodeExactly()
 void GeometryTest::trailPointsAdvanceThreePixelsAFrame()
 {
     QList<QPoint> right, up;
-    drawStep(dirRight, &right);
-    drawStep(dirUp, &up);
+    drawStep(Direction::Right, &right);
+    drawStep(Direction::Up, &up);
     QList<int> xs, ys;
     for (int i = 0; i < 7; ++i) {
         xs << right[i].x();
@@ -119,13 +121,13 @@ void GeometryTest::trailLandsOnTheFieldAtTheNode()
     // left of the node, and the field picture's corner is at (0, 90).
     QImage field(577, 377, QImage::Format_RGB32);
     field.fill(qRgb(250, 240, 210));
-    const QPoint node = CellToPoint(0, 0);
-    CopyTrail(drawStep(dirRight), field, node - QPoint(20, 20) - QPoint(0, 90));
+    const QPoint node = nodePoint(0, 0);
+    copyTrail(drawStep(Direction::Right), field, node - QPoint(20, 20) - QPoint(0, 90));
     QCOMPARE(marks(field), run({70, 14}, {90, 14}, "black") + run({70, 13}, {90, 13}, "grey"));
 
     // Going back left paints the same pixels again.
     const QImage once = field;
-    CopyTrail(drawStep(dirLeft), field, CellToPoint(1, 0) - QPoint(20, 20) - QPoint(0, 90));
+    copyTrail(drawStep(Direction::Left), field, nodePoint(1, 0) - QPoint(20, 20) - QPoint(0, 90));
     QCOMPARE(field, once);
 }
 
@@ -140,24 +142,24 @@ void GeometryTest::bubblePlacement_data()
     QTest::addColumn<QPoint>("text");
 
     // Standing at node (0, 0) facing right: the sprite's corner is (70, 15).
-    QTest::newRow("start node") << QPoint(70, 15) << int(dirRight) << 0 << 569 << u"response_rd"_qs
+    QTest::newRow("start node") << QPoint(70, 15) << int(Direction::Right) << 0 << 569 << u"response_rd"_qs
                                 << QPoint(129, 47) << QPoint(155, 92);
     // The refusal pose's anchor lies 6 pixels higher in its picture.
-    QTest::newRow("refusal pose") << QPoint(70, 21) << int(dirRight) << 0 << 569
+    QTest::newRow("refusal pose") << QPoint(70, 21) << int(Direction::Right) << 0 << 569
                                   << u"response_rd"_qs << QPoint(129, 53) << QPoint(155, 98);
     QTest::newRow("mouth at 284 stays right")
-        << QPoint(240, 15) << int(dirRight) << 0 << 569 << u"response_rd"_qs << QPoint(299, 47)
+        << QPoint(240, 15) << int(Direction::Right) << 0 << 569 << u"response_rd"_qs << QPoint(299, 47)
         << QPoint(325, 92);
     QTest::newRow("mouth at 285 goes left")
-        << QPoint(241, 15) << int(dirRight) << 0 << 569 << u"response_ld"_qs << QPoint(-10, 47)
+        << QPoint(241, 15) << int(Direction::Right) << 0 << 569 << u"response_ld"_qs << QPoint(-10, 47)
         << QPoint(16, 92);
-    QTest::newRow("row 7 below") << QPoint(100, 200) << int(dirDown) << 7 << 569
+    QTest::newRow("row 7 below") << QPoint(100, 200) << int(Direction::Down) << 7 << 569
                                  << u"response_rd"_qs << QPoint(138, 232) << QPoint(164, 277);
-    QTest::newRow("row 8 above") << QPoint(100, 200) << int(dirDown) << 8 << 569
+    QTest::newRow("row 8 above") << QPoint(100, 200) << int(Direction::Down) << 8 << 569
                                  << u"response_ru"_qs << QPoint(138, 76) << QPoint(164, 121);
-    QTest::newRow("left and above") << QPoint(400, 300) << int(dirLeft) << 12 << 569
+    QTest::newRow("left and above") << QPoint(400, 300) << int(Direction::Left) << 12 << 569
                                     << u"response_lu"_qs << QPoint(139, 176) << QPoint(165, 221);
-    QTest::newRow("facing up") << QPoint(48, 0) << int(dirUp) << 0 << 569 << u"response_rd"_qs
+    QTest::newRow("facing up") << QPoint(48, 0) << int(Direction::Up) << 0 << 569 << u"response_rd"_qs
                                << QPoint(85, 54) << QPoint(111, 99);
 }
 
@@ -170,18 +172,19 @@ void GeometryTest::bubblePlacement()
     QFETCH(QString, name);
     QFETCH(QPoint, bubble);
     QFETCH(QPoint, text);
-    const BubblePlacement p = PlaceBubble(actor, Direction(dir), row, edge, QSize(280, 126));
-    QCOMPARE(p.name, name);
+    const BubbleSide side = bubbleSide(actor, Direction(dir), row, edge);
+    QCOMPARE(bubbleSprite(side), name);
+    const BubblePlacement p = placeBubble(actor, Direction(dir), side, QSize(280, 126));
     QCOMPARE(p.topLeft, bubble);
     QCOMPARE(p.textTopLeft, text);
 }
 
 void GeometryTest::refusalPosesByFacing()
 {
-    QCOMPARE(FaultPose(dirRight), u"ZFaultRight"_qs);
-    QCOMPARE(FaultPose(dirDown), u"ZFaultDown"_qs);
-    QCOMPARE(FaultPose(dirLeft), u"ZFaultLeft"_qs);
-    QVERIFY(FaultPose(dirUp).isEmpty());
+    QCOMPARE(faultSprite(Direction::Right), u"ZFaultRight"_qs);
+    QCOMPARE(faultSprite(Direction::Down), u"ZFaultDown"_qs);
+    QCOMPARE(faultSprite(Direction::Left), u"ZFaultLeft"_qs);
+    QVERIFY(faultSprite(Direction::Up).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(GeometryTest)

@@ -261,12 +261,12 @@ void MainWindowTest::animationsAreDecodedOnceTheWindowIsUp()
     // bubble plays gets decoded while the program waits for the pupil.
     const auto undecoded = [] {
         QStringList names;
-        for (QStringView name : FieldAnimations())
+        for (QStringView name : fieldAnimations())
             if (!AnimatedImage::IsAssetDecoded(name))
                 names << name.toString();
         return names;
     };
-    QCOMPARE(FieldAnimations().size(), 15);
+    QCOMPARE(fieldAnimations().size(), 15);
     QTRY_COMPARE(undecoded(), QStringList());
 }
 
@@ -603,8 +603,8 @@ void MainWindowTest::runOfEmptyProgramIsRefused()
     QCOMPARE(LookOf(m_main->btExecScript), run);
     QCOMPARE(LookOf(m_main->btMode), mode);
     QVERIFY(!m_main->LblResponse->isVisible());
-    QCOMPARE(m_main->View().CurrentSprite(), QStringLiteral("ZStepRight"));
-    QCOMPARE(m_main->FieldState().ActorCol, 0);
+    QCOMPARE(m_main->View().currentSprite(), QStringLiteral("ZStepRight"));
+    QCOMPARE(m_main->FieldState().actorColumn, 0);
     ScriptFinished = false;
 }
 
@@ -621,9 +621,9 @@ void MainWindowTest::runOfFaultyProgramSelectsTheFault()
     QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, false, Black, true}));
     QVERIFY(LogicError);
     // Nothing was performed.
-    QCOMPARE(m_main->FieldState().ActorCol, 0);
-    QCOMPARE(m_main->FieldState().ActorRow, 0);
-    QCOMPARE(m_main->FieldState().ActorDir, dirRight);
+    QCOMPARE(m_main->FieldState().actorColumn, 0);
+    QCOMPARE(m_main->FieldState().actorRow, 0);
+    QCOMPARE(m_main->FieldState().actorDirection, Direction::Right);
     QVERIFY(!m_main->btRestart->font().bold());
     // The first edit takes the marking away.
     Click(m_main->btMode);
@@ -683,8 +683,8 @@ void MainWindowTest::cleanRun()
     QCOMPARE(LookOf(m_main->btMode), (Look{RecordCaption, false, Black, true}));
     QVERIFY(m_main->fmScript->isEnabled());
     QVERIFY(!m_main->LblResponse->isVisible());
-    QCOMPARE(m_main->FieldState().ActorCol, 1);
-    QCOMPARE(m_main->FieldState().ActorRow, 1);
+    QCOMPARE(m_main->FieldState().actorColumn, 1);
+    QCOMPARE(m_main->FieldState().actorRow, 1);
     QVERIFY(m_main->btRestart->font().bold());
     QVERIFY(!m_main->FieldState().Running);
 
@@ -715,7 +715,7 @@ void MainWindowTest::runWithRefusal()
     QCOMPARE(m_said, (QStringList{SaidCannotStep, SaidErrors}));
     QCOMPARE(atRefusal, (Look{StopRunCaption, true, Red, true}));
     // The run went on after the refusal.
-    QCOMPARE(m_main->FieldState().ActorCol, 1);
+    QCOMPARE(m_main->FieldState().actorColumn, 1);
     QCOMPARE(LookOf(m_main->btMode), (Look{FixCaption, true, Black, true}));
     QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, false, Black, true}));
     QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), -1);
@@ -737,7 +737,7 @@ void MainWindowTest::stopDuringJump()
     Look atPress;
     m_clock.onBlock = [&] {
         if (pressed || !m_main->FieldState().Running ||
-            !m_main->View().CurrentSprite().startsWith(QLatin1String("ZJump")))
+            !m_main->View().currentSprite().startsWith(QLatin1String("ZJump")))
             return;
         pressed = true;
         QTest::mousePress(m_main->btExecScript, mouse, {}, QPoint(100, 14));
@@ -750,7 +750,7 @@ void MainWindowTest::stopDuringJump()
     QCOMPARE(atPress.caption, StoppingCaption);
     QVERIFY(!atPress.enabled);
     // The jump in progress finished, and nothing came after it.
-    QCOMPARE(m_main->FieldState().ActorCol, 1);
+    QCOMPARE(m_main->FieldState().actorColumn, 1);
     QVERIFY(m_said.isEmpty());
     QVERIFY(!ScriptFinished);
     QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), 2);
@@ -774,7 +774,7 @@ void MainWindowTest::buttonsDoNothingWhileActorMoves()
     };
     Click(m_main->btCmd00);
     QCOMPARE(presses, 1);
-    QCOMPARE(m_main->FieldState().ActorCol, 1); // one jump, no step
+    QCOMPARE(m_main->FieldState().actorColumn, 1); // one jump, no step
     QCOMPARE(m_main->EditMode, emDirect);
     QVERIFY(m_said.isEmpty());
     QCOMPARE(Script.size(), 4);
@@ -796,7 +796,7 @@ void MainWindowTest::closingDuringRunEndsItAndSaves()
     QVERIFY(!m_main->isVisible());
     QVERIFY(TerminateRequested());
     // The run ended at the next wait: no second step, no final message.
-    QCOMPARE(m_main->FieldState().ActorCol, 0);
+    QCOMPARE(m_main->FieldState().actorColumn, 0);
     QVERIFY(m_said.isEmpty());
     QCOMPARE(BusyLevel, 0);
     QCOMPARE(
@@ -964,8 +964,8 @@ void MainWindowTest::firstActivationLoadsOnce()
     QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), -1);
     QCOMPARE(m_main->EditMode, emDirect);
     QVERIFY(ScriptReady);
-    QCOMPARE(m_main->FieldState().ActorCol, 0);
-    QCOMPARE(m_main->FieldState().ActorDir, dirRight);
+    QCOMPARE(m_main->FieldState().actorColumn, 0);
+    QCOMPARE(m_main->FieldState().actorDirection, Direction::Right);
 
     // Later activations load nothing.
     WriteState(StateBytes(5, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}}));
@@ -1050,9 +1050,9 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
 
     // "Стрибни" acts at once again.
     m_clock.onBlock = {};
-    const int col = m_main->FieldState().ActorCol;
+    const int col = m_main->FieldState().actorColumn;
     Click(m_main->btCmd00);
-    QCOMPARE(m_main->FieldState().ActorCol, col + 1);
+    QCOMPARE(m_main->FieldState().actorColumn, col + 1);
     QCOMPARE(Script.size(), int(program.size()));
 }
 

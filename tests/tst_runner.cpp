@@ -25,11 +25,11 @@ struct TracingHost : RunHost {
         performed << code;
         if (shown.size() == abortAfter)
             throw SilentAbort();
-        f.field.PerformCommand(code);
+        f.field.performCommand(code);
         if (shown.size() == stopAfter)
             f.field.Running = false;
     }
-    bool CanMove() const override { return f.field.CanMove(); }
+    bool CanMove() const override { return f.field.canMove(); }
     bool Running() const override { return f.field.Running; }
 };
 
@@ -107,7 +107,7 @@ void RunnerTest::tracesFollowTheLoops()
     QFETCH(QList<int>, shown);
     setProgram(program);
     TracingHost host;
-    host.f.field.ActorDir = dirDown; // jumps never reach the edge here
+    host.f.field.actorDirection = Direction::Down; // jumps never reach the edge here
     host.f.field.Running = true;
 
     RunScript(host);
@@ -137,15 +137,15 @@ void RunnerTest::untilEdgeStepsToTheEdge()
     QFETCH(QList<int>, shown);
     setProgram({H, B, R, S, U, E});
     TracingHost host;
-    host.f.field.ActorCol = col;
-    host.f.field.ActorDir = dirRight;
+    host.f.field.actorColumn = col;
+    host.f.field.actorDirection = Direction::Right;
     host.f.field.Running = true;
 
     RunScript(host);
 
     QCOMPARE(host.shown, shown);
     QCOMPARE(host.f.log.count(u"step"_qs), steps);
-    QCOMPARE(host.f.field.ActorCol, 21);
+    QCOMPARE(host.f.field.actorColumn, 21);
     QCOMPARE(LogicError, steps == 0);
 }
 
@@ -153,7 +153,7 @@ void RunnerTest::emptyUntilEdgeLoopRunsUntilStopped()
 {
     setProgram({H, B, R, U, E});
     TracingHost host;
-    host.f.field.ActorDir = dirRight;
+    host.f.field.actorDirection = Direction::Right;
     host.f.field.Running = true;
     host.stopAfter = 50;
 
@@ -162,7 +162,7 @@ void RunnerTest::emptyUntilEdgeLoopRunsUntilStopped()
     QCOMPARE(host.shown.size(), 50);
     QCOMPARE(host.shown.mid(0, 3), (QList<int>{1, 2, 3}));
     QCOMPARE(host.shown.mid(3), QList<int>(47, 3));
-    QCOMPARE(host.f.field.ActorCol, 0);
+    QCOMPARE(host.f.field.actorColumn, 0);
     QVERIFY(!ScriptFinished);
 }
 
@@ -170,14 +170,14 @@ void RunnerTest::stopDuringAJumpEndsAfterIt()
 {
     setProgram({H, B, J, J, J, E});
     TracingHost host;
-    host.f.field.ActorDir = dirRight;
+    host.f.field.actorDirection = Direction::Right;
     host.f.field.Running = true;
     host.stopAfter = 3; // during the second line after "початок"
 
     RunScript(host);
 
     QCOMPARE(host.shown, (QList<int>{1, 2, 3}));
-    QCOMPARE(host.f.field.ActorCol, 2); // that jump finished
+    QCOMPARE(host.f.field.actorColumn, 2); // that jump finished
     QVERIFY(!ScriptFinished);
 }
 
@@ -185,7 +185,7 @@ void RunnerTest::refusalDoesNotStopTheRun()
 {
     setProgram({H, B, cmdTurnLeft, S, J, cmdTurnRight, S, E});
     TracingHost host;
-    host.f.field.ActorDir = dirRight;
+    host.f.field.actorDirection = Direction::Right;
     host.f.field.Running = true;
 
     RunScript(host);
@@ -193,14 +193,14 @@ void RunnerTest::refusalDoesNotStopTheRun()
     QCOMPARE(host.shown, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
     QVERIFY(LogicError);
     QVERIFY(ScriptFinished);
-    QCOMPARE(host.f.field.ActorCol, 1);
+    QCOMPARE(host.f.field.actorColumn, 1);
 }
 
 void RunnerTest::abortPassesThrough()
 {
     setProgram({H, B, R, J, 105, E});
     TracingHost host;
-    host.f.field.ActorDir = dirDown;
+    host.f.field.actorDirection = Direction::Down;
     host.f.field.Running = true;
     host.abortAfter = 6;
     QVERIFY_THROWS_EXCEPTION(SilentAbort, RunScript(host));
@@ -225,7 +225,7 @@ void RunnerTest::uncheckedScriptsNeverReadOutsideTheStack()
     QFETCH(QList<int>, shown);
     setProgram(program);
     TracingHost host;
-    host.f.field.ActorDir = dirDown;
+    host.f.field.actorDirection = Direction::Down;
     host.f.field.Running = true;
     RunScript(host);
     QCOMPARE(host.shown, shown);

@@ -1,73 +1,38 @@
 #include "field/Bubble.h"
 
-QPoint MouthPoint(Direction d)
+QPoint mouthPoint(Direction d)
 {
     switch (d) {
-    case dirUp:
+    case Direction::Up:
         return {22, 39};
-    case dirRight:
+    case Direction::Right:
         return {44, 17};
-    case dirDown:
+    case Direction::Down:
         return {23, 17};
-    case dirLeft:
+    case Direction::Left:
         return {34, 17};
     }
     return {};
 }
 
-QString FaultPose(Direction d)
+BubbleSide bubbleSide(QPoint actorTopLeft, Direction d, int actorRow, int panelEdgeLeft)
 {
-    switch (d) {
-    case dirRight:
-        return QStringLiteral("ZFaultRight");
-    case dirDown:
-        return QStringLiteral("ZFaultDown");
-    case dirLeft:
-        return QStringLiteral("ZFaultLeft");
-    case dirUp:
-        break;
-    }
-    return {};
+    BubbleSide side;
+    // The threshold is the middle of the field area left of the panel.
+    side.left = actorTopLeft.x() + mouthPoint(d).x() > panelEdgeLeft / 2;
+    side.above = actorRow >= 8;
+    return side;
 }
 
-namespace {
-
-// The threshold is the middle of the field area left of the panel.
-bool bubbleGoesLeft(QPoint actorTopLeft, Direction d, int panelEdgeLeft)
+BubblePlacement placeBubble(QPoint actorTopLeft, Direction d, BubbleSide side, QSize bubbleSize)
 {
-    return actorTopLeft.x() + MouthPoint(d).x() > panelEdgeLeft / 2;
-}
-
-bool bubbleGoesAbove(int actorRow)
-{
-    return actorRow >= 8;
-}
-
-} // namespace
-
-QString BubbleName(QPoint actorTopLeft, Direction d, int actorRow, int panelEdgeLeft)
-{
-    return QStringLiteral("response_") +
-           QChar(bubbleGoesLeft(actorTopLeft, d, panelEdgeLeft) ? u'l' : u'r') +
-           QChar(bubbleGoesAbove(actorRow) ? u'u' : u'd');
-}
-
-BubblePlacement PlaceBubble(QPoint actorTopLeft, Direction d, int actorRow, int panelEdgeLeft,
-                            QSize bubbleSize)
-{
-    const QPoint mouth = MouthPoint(d);
-    const bool left = bubbleGoesLeft(actorTopLeft, d, panelEdgeLeft);
-    const bool above = bubbleGoesAbove(actorRow);
-
     // The bubble's corner nearest the mouth lies 15 pixels off it, on the
     // bubble's side.
     const int w = bubbleSize.width(), h = bubbleSize.height();
-    const QPoint offset(left ? w + 15 : -15, above ? h + 15 : -15);
+    const QPoint offset(side.left ? w + 15 : -15, side.above ? h + 15 : -15);
 
     BubblePlacement placement;
-    placement.name =
-        QStringLiteral("response_") + QChar(left ? u'l' : u'r') + QChar(above ? u'u' : u'd');
-    placement.topLeft = actorTopLeft + mouth - offset;
+    placement.topLeft = actorTopLeft + mouthPoint(d) - offset;
     placement.textTopLeft = placement.topLeft + BubbleTextOffset;
     return placement;
 }

@@ -7,128 +7,97 @@
 
 int BusyLevel = 0;
 
-QString StepSprite(Direction d)
+bool Field::canMove() const
 {
-    switch (d) {
-    case dirUp:
-        return QStringLiteral("ZStepUp");
-    case dirRight:
-        return QStringLiteral("ZStepRight");
-    case dirDown:
-        return QStringLiteral("ZStepDown");
-    case dirLeft:
-        return QStringLiteral("ZStepLeft");
-    }
-    return {};
-}
-
-QString JumpSprite(Direction d)
-{
-    switch (d) {
-    case dirUp:
-        return QStringLiteral("ZJumpUp");
-    case dirRight:
-        return QStringLiteral("ZJumpRight");
-    case dirDown:
-        return QStringLiteral("ZJumpDown");
-    case dirLeft:
-        return QStringLiteral("ZJumpLeft");
-    }
-    return {};
-}
-
-bool Field::CanMove() const
-{
-    switch (ActorDir) {
-    case dirUp:
-        return ActorRow > 0;
-    case dirRight:
-        return ActorCol < FieldColumns - 1;
-    case dirDown:
-        return ActorRow < FieldRows - 1;
-    case dirLeft:
-        return ActorCol > 0;
+    switch (actorDirection) {
+    case Direction::Up:
+        return actorRow > 0;
+    case Direction::Right:
+        return actorColumn < FieldColumns - 1;
+    case Direction::Down:
+        return actorRow < FieldRows - 1;
+    case Direction::Left:
+        return actorColumn > 0;
     }
     return false;
 }
 
-void Field::Turn(bool left)
+void Field::turn(bool left)
 {
-    const int d = ActorDir;
-    SetDirection(static_cast<Direction>(left ? (d + 3) % 4 : (d + 1) % 4));
+    setDirection(left ? turnedLeft(actorDirection) : turnedRight(actorDirection));
 }
 
-void Field::SetDirection(Direction d)
+void Field::setDirection(Direction d)
 {
-    ActorDir = d;
-    m_screen.LoadSprite(StepSprite(d));
+    actorDirection = d;
+    m_screen.showFacing(d);
 }
 
-void Field::Advance()
+void Field::advance()
 {
-    const StepDelta delta = DirectionDelta(ActorDir);
-    ActorCol += delta.dx;
-    ActorRow += delta.dy;
+    const StepDelta delta = directionDelta(actorDirection);
+    actorColumn += delta.dx;
+    actorRow += delta.dy;
 }
 
-void Field::ResetField()
+void Field::reset()
 {
     if (BusyLevel != 0)
         return;
     BusyGuard busy;
-    m_screen.SetFieldTouched(false);
-    m_screen.ReloadField();
-    ActorCol = 0;
-    ActorRow = 0;
-    SetDirection(dirRight);
-    m_screen.PlaceActor();
-    m_screen.ShowStanding();
+    m_screen.setFieldTouched(false);
+    m_screen.reloadField();
+    actorColumn = 0;
+    actorRow = 0;
+    setDirection(Direction::Right);
+    m_screen.placeActor();
+    m_screen.showStanding();
 }
 
-void Field::CommandPause()
+void Field::commandPause()
 {
-    m_screen.WaitMs(500 / std::max(1, m_screen.GetSpeed()));
+    m_screen.waitMs(500 / std::max(1, m_screen.speed()));
 }
 
-void Field::Refuse(const QString& text)
+void Field::refuse(const QString& text)
 {
     if (Running) {
         LogicError = true;
         // The buttons show the error before the actor speaks.
-        m_screen.UpdateControls();
+        m_screen.updateControls();
     }
-    m_screen.Say(text, false, true);
+    m_screen.say(text, false, true);
 }
 
-void Field::PerformCommand(CommandCode code)
+void Field::performCommand(CommandCode code)
 {
     BusyGuard busy;
     bool touched = true;
     switch (code) {
     case cmdJump:
-        if (CanMove()) {
-            m_screen.Jump();
+        if (canMove()) {
+            m_screen.jump();
             // Read after the flight: a stop requested meanwhile drops the pause.
             if (Running)
-                CommandPause();
+                commandPause();
         } else {
             touched = false;
-            Refuse(MsgCannotJump);
+            refuse(CannotJumpText);
         }
         break;
     case cmdStep:
-        if (CanMove()) {
-            m_screen.StepWithTrail();
+        if (canMove()) {
+            m_screen.stepWithTrail();
         } else {
             touched = false;
-            Refuse(MsgCannotStep);
+            refuse(CannotStepText);
         }
         break;
     case cmdTurnLeft:
     case cmdTurnRight:
-        Turn(code == cmdTurnLeft);
+        turn(code == cmdTurnLeft);
         if (Running)
-            CommandPause();
+            commandPause();
         break;
     case cmdRepeat:
     case cmdUntilEdge:
@@ -136,7 +105,7 @@ void Field::PerformCommand(CommandCode code)
     case cmdHeader:
     case cmdBegin:
         touched = false;
-        CommandPause();
+        commandPause();
         break;
     case cmdEnd:
         ScriptFinished = true;
@@ -145,11 +114,11 @@ void Field::PerformCommand(CommandCode code)
         break;
     }
     if (touched)
-        m_screen.SetFieldTouched(true);
+        m_screen.setFieldTouched(true);
 }
 
-void Field::PerformDirect(CommandCode code)
+void Field::performDirect(CommandCode code)
 {
-    PerformCommand(code);
-    m_screen.ShowStanding();
+    performCommand(code);
+    m_screen.showStanding();
 }

@@ -2,6 +2,7 @@
 
 #include "field/Bubble.h"
 #include "field/Busy.h"
+#include "field/Sprites.h"
 #include "field/Trail.h"
 #include "platform/Assets.h"
 #include "platform/PictureBox.h"
@@ -13,7 +14,7 @@
 
 #include <algorithm>
 
-QPoint AnchorOf(const QString& sprite)
+QPoint anchorOf(const QString& sprite)
 {
     for (const auto& anchor : ActorSpriteAnchors)
         if (anchor.name == sprite)
@@ -21,7 +22,7 @@ QPoint AnchorOf(const QString& sprite)
     return {};
 }
 
-QList<QStringView> FieldAnimations()
+QList<QStringView> fieldAnimations()
 {
     using namespace AssetName;
     return {ZJumpUp,    ZJumpRight, ZJumpDown,  ZJumpLeft,  ZStepUp,
@@ -33,7 +34,7 @@ namespace {
 
 void prepareFrom(QPointer<QObject> context, qsizetype next)
 {
-    const QList<QStringView> names = FieldAnimations();
+    const QList<QStringView> names = fieldAnimations();
     // Those decoded already, by an action or an earlier call, are passed over.
     while (next < names.size() && AnimatedImage::IsAssetDecoded(names[next]))
         ++next;
@@ -42,40 +43,40 @@ void prepareFrom(QPointer<QObject> context, qsizetype next)
     // A zero timer fires once the pending events are handled: one picture
     // per turn of the loop keeps a click from waiting for all of them.
     QTimer::singleShot(0, context.data(), [context, next] {
-        AnimatedImage::PrepareAsset(FieldAnimations()[next]);
+        AnimatedImage::PrepareAsset(fieldAnimations()[next]);
         prepareFrom(context, next + 1);
     });
 }
 
 } // namespace
 
-void PrepareFieldAnimationsWhenIdle(QObject* context)
+void prepareFieldAnimationsWhenIdle(QObject* context)
 {
     prepareFrom(context, 0);
 }
 
-void FieldView::Attach(const FieldLayers& layers, FieldViewHooks hooks)
+void FieldView::attach(const FieldLayers& layers, FieldViewHooks hooks)
 {
     m_layers = layers;
     m_hooks = std::move(hooks);
 }
 
-void FieldView::LoadSprite(const QString& name)
+void FieldView::loadSprite(const QString& name)
 {
     if (name == m_currentSprite)
         return;
-    m_layers.zibbo->LoadAnimation(name);
+    m_layers.actor->LoadAnimation(name);
     m_currentSprite = name;
-    PlaceActor();
+    placeActor();
 }
 
-void FieldView::PlaceActor()
+void FieldView::placeActor()
 {
-    const QPoint node = CellToPoint(m_field.ActorCol, m_field.ActorRow);
-    m_layers.zibbo->move(node - AnchorOf(m_currentSprite));
+    const QPoint node = nodePoint(m_field.actorColumn, m_field.actorRow);
+    m_layers.actor->move(node - anchorOf(m_currentSprite));
 }
 
-void FieldView::SetFrame(PictureBox* box, int n)
+void FieldView::setFrame(PictureBox* box, int n)
 {
     if (!box->HasAnimation())
         return;
@@ -84,7 +85,7 @@ void FieldView::SetFrame(PictureBox* box, int n)
     box->SetFrame(n);
 }
 
-void FieldView::PlayTo(PictureBox* box, int n)
+void FieldView::playTo(PictureBox* box, int n)
 {
     BusyGuard busy;
     if (!box->HasAnimation())
@@ -97,97 +98,102 @@ void FieldView::PlayTo(PictureBox* box, int n)
     // One wait on every frame shown, the last one included; the speed is read
     // anew for each, so a change shows from the next frame on.
     while (animation.currentFrame() != n) {
-        WaitMs(animation.delay(animation.currentFrame()) / GetSpeed());
+        waitMs(animation.delay(animation.currentFrame()) / speed());
         box->SetFrame(animation.currentFrame() + step);
     }
-    WaitMs(animation.delay(n) / GetSpeed());
+    waitMs(animation.delay(n) / speed());
 }
 
-void FieldView::ShowSprite(const QString& name, int n)
+void FieldView::showSprite(const QString& name, int n)
 {
-    LoadSprite(name);
-    SetFrame(m_layers.zibbo, n);
+    loadSprite(name);
+    setFrame(m_layers.actor, n);
 }
 
-void FieldView::PlaySprite(const QString& name, int from, int to)
+void FieldView::playSprite(const QString& name, int from, int to)
 {
-    LoadSprite(name);
-    SetFrame(m_layers.zibbo, from);
-    PlayTo(m_layers.zibbo, to);
+    loadSprite(name);
+    setFrame(m_layers.actor, from);
+    playTo(m_layers.actor, to);
 }
 
-void FieldView::Jump()
+void FieldView::showFacing(Direction d)
+{
+    loadSprite(stepSprite(d));
+}
+
+void FieldView::jump()
 {
     // An abort during the flight leaves the node as it was.
-    PlaySprite(JumpSprite(m_field.ActorDir), 1, -1);
-    m_field.Advance();
-    ShowSprite(StepSprite(m_field.ActorDir), 0);
-    PlaceActor();
+    playSprite(jumpSprite(m_field.actorDirection), 1, -1);
+    m_field.advance();
+    showSprite(stepSprite(m_field.actorDirection), 0);
+    placeActor();
 }
 
-void FieldView::StepWithTrail()
+void FieldView::stepWithTrail()
 {
-    const Direction dir = m_field.ActorDir;
-    LoadSprite(StepSprite(dir));
-    const StepDelta delta = DirectionDelta(dir);
-    const QPoint node = CellToPoint(m_field.ActorCol, m_field.ActorRow);
+    const Direction dir = m_field.actorDirection;
+    loadSprite(stepSprite(dir));
+    const StepDelta delta = directionDelta(dir);
+    const QPoint node = nodePoint(m_field.actorColumn, m_field.actorRow);
 
-    PictureBox* trace = m_layers.trace;
-    trace->move(node - QPoint(TrailOrigin, TrailOrigin));
-    trace->show();
-    trace->EditBitmap().fill(Qt::white);
-    trace->Changed();
+    PictureBox* trail = m_layers.trail;
+    trail->move(node - QPoint(TrailOrigin, TrailOrigin));
+    trail->show();
+    trail->EditBitmap().fill(Qt::white);
+    trail->Changed();
 
     // The frames carry the figure forward while the trail grows with it;
     // the field picture itself is touched once, when the step is over.
-    PictureBox* zibbo = m_layers.zibbo;
-    const int frames = zibbo->Animation().frameCount();
+    PictureBox* actor = m_layers.actor;
+    const int frames = actor->Animation().frameCount();
     QPoint point(TrailOrigin, TrailOrigin);
     for (int i = 1; i < frames; ++i) {
-        zibbo->SetFrame(i);
-        point = DrawTrailSegment(trace->EditBitmap(), point, delta, frames);
-        trace->Changed();
-        WaitMs(zibbo->Animation().delay(i) / GetSpeed());
+        actor->SetFrame(i);
+        point = drawTrailSegment(trail->EditBitmap(), point, delta, frames);
+        trail->Changed();
+        waitMs(actor->Animation().delay(i) / speed());
     }
-    zibbo->SetFrame(0);
+    actor->SetFrame(0);
 
-    PictureBox* canva = m_layers.canva;
-    CopyTrail(trace->Bitmap(), canva->EditBitmap(), trace->pos() - canva->pos());
-    canva->Changed();
-    trace->hide();
-    m_field.Advance();
-    PlaceActor();
+    PictureBox* paper = m_layers.paper;
+    copyTrail(trail->Bitmap(), paper->EditBitmap(), trail->pos() - paper->pos());
+    paper->Changed();
+    trail->hide();
+    m_field.advance();
+    placeActor();
 }
 
-void FieldView::SetFieldTouched(bool touched)
+void FieldView::setFieldTouched(bool touched)
 {
     if (m_hooks.markField)
         m_hooks.markField(touched);
 }
 
-void FieldView::Say(const QString& text, bool success, bool wait)
+void FieldView::say(const QString& text, bool success, bool wait)
 {
     BusyGuard busy;
-    const Direction dir = m_field.ActorDir;
+    const Direction dir = m_field.actorDirection;
     if (!success) {
-        const QString pose = FaultPose(dir);
+        const QString pose = faultSprite(dir);
         if (!pose.isEmpty())
-            PlaySprite(pose, 0, -1);
+            playSprite(pose, 0, -1);
     }
 
-    PictureBox* bubble = m_layers.response;
-    QLabel* label = m_layers.responseText;
+    PictureBox* bubble = m_layers.bubble;
+    QLabel* label = m_layers.bubbleText;
     if (!text.isEmpty()) {
-        const QPoint actor = m_layers.zibbo->pos();
+        const QPoint actor = m_layers.actor->pos();
         const int edge = m_layers.panelEdge->x();
         // Loaded anew every time, so the same message grows again.
-        bubble->LoadAnimation(BubbleName(actor, dir, m_field.ActorRow, edge));
-        const BubblePlacement place =
-            PlaceBubble(actor, dir, m_field.ActorRow, edge, bubble->size());
+        const BubbleSide side = bubbleSide(actor, dir, m_field.actorRow, edge);
+        bubble->LoadAnimation(bubbleSprite(side));
+        const BubblePlacement place = placeBubble(actor, dir, side, bubble->size());
         bubble->move(place.topLeft);
         bubble->show();
-        SetFrame(bubble, 0);
-        PlayTo(bubble, -1);
+        setFrame(bubble, 0);
+        playTo(bubble, -1);
         QString shown = text;
         shown.replace(u'\r', u'\n');
         label->setText(shown);
@@ -201,31 +207,31 @@ void FieldView::Say(const QString& text, bool success, bool wait)
     label->hide();
 }
 
-void FieldView::ShowStanding()
+void FieldView::showStanding()
 {
-    m_layers.response->hide();
-    m_layers.responseText->hide();
-    ShowSprite(StepSprite(m_field.ActorDir), 0);
+    m_layers.bubble->hide();
+    m_layers.bubbleText->hide();
+    showSprite(stepSprite(m_field.actorDirection), 0);
 }
 
-void FieldView::ReloadField()
+void FieldView::reloadField()
 {
     // Trails are drawn pixel by pixel, so the field is kept in a plain
     // 32-bit format whatever the stored picture uses.
-    m_layers.canva->SetBitmap(loadBitmapAsset(u"Canva").convertToFormat(QImage::Format_RGB32));
+    m_layers.paper->SetBitmap(loadBitmapAsset(u"Canva").convertToFormat(QImage::Format_RGB32));
 }
 
-void FieldView::WaitMs(int ms)
+void FieldView::waitMs(int ms)
 {
     ::WaitMs(ms);
 }
 
-int FieldView::GetSpeed() const
+int FieldView::speed() const
 {
     return std::max(1, m_hooks.speed ? m_hooks.speed() : 1);
 }
 
-void FieldView::UpdateControls()
+void FieldView::updateControls()
 {
     if (m_hooks.updateControls)
         m_hooks.updateControls();

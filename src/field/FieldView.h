@@ -1,6 +1,7 @@
 #pragma once
 
 #include "field/Field.h"
+#include "field/FieldScreen.h"
 
 #include <QList>
 #include <QPoint>
@@ -18,12 +19,12 @@ class QWidget;
 // They are children of the main window, stacked among its buttons, so the
 // view drives them but does not own them.
 struct FieldLayers {
-    PictureBox* canva = nullptr;    // the field picture; trails are copied onto it
-    PictureBox* trace = nullptr;    // the trail of the step in progress
-    PictureBox* zibbo = nullptr;    // the actor
-    PictureBox* response = nullptr; // the bubble
-    QLabel* responseText = nullptr; // the bubble's text
-    QWidget* panelEdge = nullptr;   // the program panel's edge: the bubble avoids it
+    PictureBox* paper = nullptr;  // the field picture; trails are copied onto it
+    PictureBox* trail = nullptr;  // the trail of the step in progress
+    PictureBox* actor = nullptr;  // the actor
+    PictureBox* bubble = nullptr; // the speech bubble
+    QLabel* bubbleText = nullptr; // the bubble's text
+    QWidget* panelEdge = nullptr; // the program panel's edge: the bubble avoids it
 };
 
 // What the view asks of the window around it.
@@ -40,30 +41,31 @@ struct FieldViewHooks {
 class FieldView : public FieldScreen {
 public:
     // The field is only remembered here, so view and field may refer to each
-    // other while being built. Nothing is shown before Attach.
+    // other while being built. Nothing is shown before attach.
     explicit FieldView(Field& field) : m_field(field) {}
-    void Attach(const FieldLayers& layers, FieldViewHooks hooks);
+    void attach(const FieldLayers& layers, FieldViewHooks hooks);
 
     // Operations of the sprite player.
-    void LoadSprite(const QString& name) override;
-    void PlaceActor() override;
-    void SetFrame(PictureBox* box, int n);
-    void PlayTo(PictureBox* box, int n);
-    void ShowSprite(const QString& name, int n);
-    void PlaySprite(const QString& name, int from, int to);
-    const QString& CurrentSprite() const { return m_currentSprite; }
+    void loadSprite(const QString& name);
+    void placeActor() override;
+    void setFrame(PictureBox* box, int n);
+    void playTo(PictureBox* box, int n);
+    void showSprite(const QString& name, int n);
+    void playSprite(const QString& name, int from, int to);
+    const QString& currentSprite() const { return m_currentSprite; }
 
     // The actor's actions and speech.
-    void Jump() override;
-    void StepWithTrail() override;
-    void SetFieldTouched(bool touched) override;
-    void Say(const QString& text, bool success, bool wait) override;
-    void ShowStanding() override;
+    void showFacing(Direction d) override;
+    void jump() override;
+    void stepWithTrail() override;
+    void setFieldTouched(bool touched) override;
+    void say(const QString& text, bool success, bool wait) override;
+    void showStanding() override;
 
-    void ReloadField() override;
-    void WaitMs(int ms) override;
-    int GetSpeed() const override;
-    void UpdateControls() override;
+    void reloadField() override;
+    void waitMs(int ms) override;
+    int speed() const override;
+    void updateControls() override;
 
 private:
     Field& m_field;
@@ -73,14 +75,14 @@ private:
 };
 
 // The point of a sprite that stands on the actor's node.
-QPoint AnchorOf(const QString& sprite);
+QPoint anchorOf(const QString& sprite);
 
 // Every animation the actor and its bubble play, in the order they are
 // decoded ahead of use.
-QList<QStringView> FieldAnimations();
+QList<QStringView> fieldAnimations();
 
 // Decodes the field's animations one at a time whenever the event loop has
 // nothing else to do, so that no action pays for a first decode while it is
 // being timed. Call it once the window's first frame is painted: it must not
 // hold that frame up. Stops when `context` goes.
-void PrepareFieldAnimationsWhenIdle(QObject* context);
+void prepareFieldAnimationsWhenIdle(QObject* context);

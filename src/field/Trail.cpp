@@ -41,7 +41,7 @@ void drawLine(QImage& image, QPoint a, QPoint b, QRgb colour)
 
 } // namespace
 
-QPoint DrawTrailSegment(QImage& trail, QPoint from, StepDelta delta, int frameCount)
+QPoint drawTrailSegment(QImage& trail, QPoint from, StepDelta delta, int frameCount)
 {
     const double steps = frameCount - 1;
     // nearbyint rounds halves to even in the default rounding mode.
@@ -53,7 +53,7 @@ QPoint DrawTrailSegment(QImage& trail, QPoint from, StepDelta delta, int frameCo
     return to;
 }
 
-void CopyTrail(const QImage& trail, QImage& field, QPoint at)
+void copyTrail(const QImage& trail, QImage& field, QPoint at)
 {
     for (int y = 0; y < trail.height(); ++y) {
         for (int x = 0; x < trail.width(); ++x) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "field/Field.h"
+#include "field/Direction.h"
+#include "field/FieldGeometry.h"
 
 #include <QPoint>
 
@@ -17,8 +18,8 @@ inline constexpr int TrailOrigin = 20;
 // beside it (one pixel up for a horizontal step, one left for a vertical
 // one). Lines leave out their end point, where the next segment starts.
 // Returns the end point, rounded to the nearest pixel, halves to even.
-QPoint DrawTrailSegment(QImage& trail, QPoint from, StepDelta delta, int frameCount);
+QPoint drawTrailSegment(QImage& trail, QPoint from, StepDelta delta, int frameCount);
 
 // Copies every pixel of the trail that is not white onto `field` with the
 // trail's top-left corner at `at`.
-void CopyTrail(const QImage& trail, QImage& field, QPoint at);
+void copyTrail(const QImage& trail, QImage& field, QPoint at);

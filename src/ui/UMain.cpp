@@ -116,7 +116,7 @@ TfmMain::TfmMain()
     fmScript = new TfmScript(this, *this);
     SetScriptViews(fmScript, this);
 
-    m_view.Attach(
+    m_view.attach(
         FieldLayers{ImgCanva, ImgTrace, ImgZibbo, ImgResponse, LblResponse, ImgScriptEdgeL},
         FieldViewHooks{
             [this] { return fmParams->Speed(); },
@@ -347,10 +347,10 @@ void TfmMain::SetEditMode(TEditMode mode)
         return;
     EditMode = mode;
     if (mode == emDirect) {
-        m_view.ShowStanding();
+        m_view.showStanding();
         fmScript->EndRecording();
     } else {
-        m_view.Say(MsgRecording, true, false);
+        m_view.say(MsgRecording, true, false);
         ShowScriptPanel();
         fmScript->BeginRecording();
     }
@@ -374,7 +374,7 @@ void TfmMain::FormActivate()
     LoadState(*fmParams);
     ShowScriptPanel();
     fmScript->EndRecording();
-    m_field.ResetField();
+    m_field.reset();
     Activated = true;
 }
 
@@ -394,7 +394,7 @@ void TfmMain::CmdButtonClick(SpeedButton* button)
         return;
     const auto code = static_cast<CommandCode>(button->Tag());
     if (EditMode == emDirect)
-        m_field.PerformDirect(code);
+        m_field.performDirect(code);
     else
         InsertCommand(code, 0);
 }
@@ -412,8 +412,8 @@ void TfmMain::btExecScriptClick()
     ShowScriptPanel();
     SetEditMode(emDirect);
     if (ScriptIsEmpty()) {
-        m_view.Say(MsgEmptyProgram, false, true);
-        m_view.ShowStanding();
+        m_view.say(MsgEmptyProgram, false, true);
+        m_view.showStanding();
         return;
     }
     int faulty = -1;
@@ -421,8 +421,8 @@ void TfmMain::btExecScriptClick()
         fmScript->ShowLine(faulty);
         LogicError = true;
         UpdateControls();
-        m_view.Say(MsgFaultyProgram, false, true);
-        m_view.ShowStanding();
+        m_view.say(MsgFaultyProgram, false, true);
+        m_view.showStanding();
         return;
     }
 
@@ -441,12 +441,12 @@ void TfmMain::btExecScriptClick()
     fmScript->setEnabled(true);
     if (ScriptFinished) {
         if (!LogicError)
-            m_view.Say(MsgFinished, true, true);
+            m_view.say(MsgFinished, true, true);
         else
-            m_view.Say(MsgFinishedWithErrors, false, true);
+            m_view.say(MsgFinishedWithErrors, false, true);
         fmScript->EndRecording();
     }
-    m_view.ShowStanding();
+    m_view.showStanding();
 }
 
 void TfmMain::btExecScriptMouseDown()
@@ -463,7 +463,7 @@ void TfmMain::btExecScriptMouseDown()
 void TfmMain::btRestartClick()
 {
     SetEditMode(emDirect);
-    m_field.ResetField();
+    m_field.reset();
     fmScript->ShowLine(1);
 }
 
@@ -507,12 +507,12 @@ void TfmMain::ShowLine(int line)
 
 void TfmMain::PerformCommand(CommandCode code)
 {
-    m_field.PerformCommand(code);
+    m_field.performCommand(code);
 }
 
 bool TfmMain::CanMove() const
 {
-    return m_field.CanMove();
+    return m_field.canMove();
 }
 
 bool TfmMain::Running() const
@@ -554,7 +554,7 @@ bool TfmMain::event(QEvent* event)
         // first jump or step.
         if (!m_firstFramePainted) {
             m_firstFramePainted = true;
-            PrepareFieldAnimationsWhenIdle(this);
+            prepareFieldAnimationsWhenIdle(this);
         }
         break;
     default:

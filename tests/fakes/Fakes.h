@@ -71,6 +71,22 @@ struct ScriptViewsFixture {
     ScriptViewsFixture& operator=(const ScriptViewsFixture&) = delete;
 };
 
+// "up", "right", "down" or "left".
+inline QString directionName(Direction d)
+{
+    switch (d) {
+    case Direction::Up:
+        return QStringLiteral("up");
+    case Direction::Right:
+        return QStringLiteral("right");
+    case Direction::Down:
+        return QStringLiteral("down");
+    case Direction::Left:
+        return QStringLiteral("left");
+    }
+    return {};
+}
+
 // The logical field's screen: logs every call and performs the state effects
 // of the moving actions at once. A test may react to any call through `hook`
 // (clear Running, throw the silent abort); it runs after the call is logged
@@ -80,34 +96,34 @@ public:
     explicit FakeFieldScreen(QStringList& log) : m_log(log) {}
 
     Field* field = nullptr;
-    int speed = 1;
+    int currentSpeed = 1;
     std::function<void(const QString& call)> hook;
 
-    void Jump() override
+    void jump() override
     {
         record(QStringLiteral("jump"));
-        field->Advance();
+        field->advance();
     }
-    void StepWithTrail() override
+    void stepWithTrail() override
     {
         record(QStringLiteral("step"));
-        field->Advance();
+        field->advance();
     }
-    void SetFieldTouched(bool touched) override
+    void setFieldTouched(bool touched) override
     {
         record(QStringLiteral("touched %1").arg(touched ? 1 : 0));
     }
-    void Say(const QString& text, bool success, bool wait) override
+    void say(const QString& text, bool success, bool wait) override
     {
         record(QStringLiteral("say %1 %2 %3").arg(text).arg(success).arg(wait));
     }
-    void ShowStanding() override { record(QStringLiteral("standing")); }
-    void LoadSprite(const QString& name) override { record(QStringLiteral("sprite ") + name); }
-    void PlaceActor() override { record(QStringLiteral("place")); }
-    void ReloadField() override { record(QStringLiteral("reload")); }
-    void WaitMs(int ms) override { record(QStringLiteral("wait %1").arg(ms)); }
-    int GetSpeed() const override { return speed; }
-    void UpdateControls() override { record(QStringLiteral("update")); }
+    void showStanding() override { record(QStringLiteral("standing")); }
+    void showFacing(Direction d) override { record(QStringLiteral("face ") + directionName(d)); }
+    void placeActor() override { record(QStringLiteral("place")); }
+    void reloadField() override { record(QStringLiteral("reload")); }
+    void waitMs(int ms) override { record(QStringLiteral("wait %1").arg(ms)); }
+    int speed() const override { return currentSpeed; }
+    void updateControls() override { record(QStringLiteral("update")); }
 
 private:
     void record(const QString& call)

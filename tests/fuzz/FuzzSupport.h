@@ -75,8 +75,8 @@ inline bool WellFormed()
 
 inline bool ActorOnField(const Field& field)
 {
-    return field.ActorCol >= 0 && field.ActorCol < FieldColumns && field.ActorRow >= 0 &&
-           field.ActorRow < FieldRows && field.ActorDir <= dirLeft;
+    return field.actorColumn >= 0 && field.actorColumn < FieldColumns && field.actorRow >= 0 &&
+           field.actorRow < FieldRows && field.actorDirection <= Direction::Left;
 }
 
 // The field's screen with the state effects of the moving actions. Every
@@ -88,36 +88,36 @@ inline bool ActorOnField(const Field& field)
 class Screen : public FieldScreen {
 public:
     Field* field = nullptr;
-    int speed = 1;
+    int currentSpeed = 1;
     long calls = 0;
     long abortAtCall = -1;
     long refusals = 0;
 
-    void Jump() override { move(); }
-    void StepWithTrail() override { move(); }
-    void SetFieldTouched(bool) override { enter(); }
-    void Say(const QString& text, bool success, bool wait) override
+    void jump() override { move(); }
+    void stepWithTrail() override { move(); }
+    void setFieldTouched(bool) override { enter(); }
+    void say(const QString& text, bool success, bool wait) override
     {
         enter();
         ++refusals;
         FUZZ_CHECK(!success && wait);
-        FUZZ_CHECK(text == MsgCannotJump || text == MsgCannotStep);
+        FUZZ_CHECK(text == CannotJumpText || text == CannotStepText);
     }
-    void ShowStanding() override { enter(false); }
-    void LoadSprite(const QString& name) override
+    void showStanding() override { enter(false); }
+    void showFacing(Direction d) override
     {
         enter();
-        FUZZ_CHECK(name == StepSprite(field->ActorDir));
+        FUZZ_CHECK(d == field->actorDirection);
     }
-    void PlaceActor() override { enter(); }
-    void ReloadField() override { enter(); }
-    void WaitMs(int ms) override
+    void placeActor() override { enter(); }
+    void reloadField() override { enter(); }
+    void waitMs(int ms) override
     {
         enter();
-        FUZZ_CHECK(ms == 500 / speed);
+        FUZZ_CHECK(ms == 500 / currentSpeed);
     }
-    int GetSpeed() const override { return speed; }
-    void UpdateControls() override { enter(); }
+    int speed() const override { return currentSpeed; }
+    void updateControls() override { enter(); }
 
 private:
     void enter(bool insideAction = true)
@@ -133,18 +133,18 @@ private:
     void tryNestedReset()
     {
         const long before = calls;
-        const int col = field->ActorCol;
-        const int row = field->ActorRow;
-        const Direction dir = field->ActorDir;
-        field->ResetField();
+        const int col = field->actorColumn;
+        const int row = field->actorRow;
+        const Direction dir = field->actorDirection;
+        field->reset();
         FUZZ_CHECK(calls == before);
-        FUZZ_CHECK(field->ActorCol == col && field->ActorRow == row && field->ActorDir == dir);
+        FUZZ_CHECK(field->actorColumn == col && field->actorRow == row && field->actorDirection == dir);
     }
     void move()
     {
-        FUZZ_CHECK(field->CanMove());
+        FUZZ_CHECK(field->canMove());
         enter();
-        field->Advance();
+        field->advance();
         FUZZ_CHECK(ActorOnField(*field));
     }
 };
@@ -168,7 +168,7 @@ public:
     void PerformCommand(CommandCode code) override
     {
         FUZZ_CHECK(BusyLevel == 0);
-        m_field.PerformCommand(code);
+        m_field.performCommand(code);
         FUZZ_CHECK(BusyLevel == 0);
         FUZZ_CHECK(ActorOnField(m_field));
         if (static_cast<int>(shown.size()) >= m_cap)
@@ -176,7 +176,7 @@ public:
     }
     bool CanMove() const override
     {
-        const bool answer = m_field.CanMove();
+        const bool answer = m_field.canMove();
         canMove.push_back(answer);
         return answer;
     }

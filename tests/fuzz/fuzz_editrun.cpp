@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Screen screen;
     Field field(screen);
     screen.field = &field;
-    screen.speed = speed.value;
-    field.ResetField();
+    screen.currentSpeed = speed.value;
+    field.reset();
 
     while (!in.empty()) {
         const bool wasWellFormed = fuzz::WellFormed();
@@ -161,19 +161,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case opDirect: {
             const bool error = LogicError;
-            field.PerformDirect(in.byte());
+            field.performDirect(in.byte());
             // A refusal outside a run is no logic error.
             FUZZ_CHECK(LogicError == error);
             break;
         }
         case opResetField:
-            field.ResetField();
-            FUZZ_CHECK(field.ActorCol == 0 && field.ActorRow == 0 && field.ActorDir == dirRight);
+            field.reset();
+            FUZZ_CHECK(field.actorColumn == 0 && field.actorRow == 0 && field.actorDirection == Direction::Right);
             break;
         case opPlaceActor:
-            field.ActorCol = in.byte() % FieldColumns;
-            field.ActorRow = in.byte() % FieldRows;
-            field.ActorDir = static_cast<Direction>(in.byte() % 4);
+            field.actorColumn = in.byte() % FieldColumns;
+            field.actorRow = in.byte() % FieldRows;
+            field.actorDirection = static_cast<Direction>(in.byte() % 4);
             break;
         case opAbortedRun: {
             const int call = 1 + in.byte();
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case opSpeed:
-            screen.speed = 1 + in.byte() % 6;
+            screen.currentSpeed = 1 + in.byte() % 6;
             break;
         default:
             break;

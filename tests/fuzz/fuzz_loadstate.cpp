@@ -176,8 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Screen screen;
     Field field(screen);
     screen.field = &field;
-    screen.speed = speed.value;
-    field.ResetField();
+    screen.currentSpeed = speed.value;
+    field.reset();
     fuzz::RunAndCheck(field, screen, 300);
     FUZZ_CHECK(BusyLevel == 0);
     return 0;
