@@ -330,7 +330,7 @@ void SessionTest::endingSignalDuringTheUpdateFetch()
     ProgramSession session;
 
     QTimer::singleShot(300, [] { ::raise(SIGTERM); });
-    PingUpdateServer({server.Host(), folder.path(), 20000});
+    pingUpdateServer({server.Host(), folder.path(), 20000});
 
     QVERIFY(TerminateRequested());
     QVERIFY2(boxes.boxes.isEmpty(), "a message box at the end");

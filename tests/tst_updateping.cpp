@@ -135,7 +135,7 @@ void UpdatePingTest::successWritesTheReplyAndShowsNothing()
     server.Serve(page, TestHttpServer::Response(200, "OK", body));
     MessageBoxCapture boxes;
 
-    PingUpdateServer({server.Host(), m_folder});
+    pingUpdateServer({server.Host(), m_folder});
 
     QVERIFY(boxes.boxes.isEmpty());
     QCOMPARE(server.requestLines, QList<QByteArray>{"GET /webupdate/update.php HTTP/1.1"});
@@ -152,7 +152,7 @@ void UpdatePingTest::existingCopyIsReplaced()
     server.Serve(page, TestHttpServer::Response(200, "OK", body));
     MessageBoxCapture boxes;
 
-    PingUpdateServer({server.Host(), m_folder});
+    pingUpdateServer({server.Host(), m_folder});
 
     QVERIFY(boxes.boxes.isEmpty());
     QCOMPARE(readAll(m_copy), body);
@@ -167,7 +167,7 @@ void UpdatePingTest::redirectToHttpIsFollowed()
     server.Serve("/webupdate/v2.htm", TestHttpServer::Response(200, "OK", body));
     MessageBoxCapture boxes;
 
-    PingUpdateServer({server.Host(), m_folder});
+    pingUpdateServer({server.Host(), m_folder});
 
     QVERIFY(boxes.boxes.isEmpty());
     QCOMPARE(server.requestLines.size(), 2);
@@ -266,7 +266,7 @@ void UpdatePingTest::failureShowsOneBoxWithItsCode()
         writeFile(m_copy, "earlier copy");
     MessageBoxCapture boxes;
 
-    PingUpdateServer(ping);
+    pingUpdateServer(ping);
 
     QCOMPARE(boxes.boxes.size(), 1);
     const CapturedBox& box = boxes.boxes.first();
@@ -299,7 +299,7 @@ void UpdatePingTest::progressKeepsTheFetchAlive()
 
     QElapsedTimer elapsed;
     elapsed.start();
-    PingUpdateServer({server.Host(), m_folder, 400});
+    pingUpdateServer({server.Host(), m_folder, 400});
 
     QVERIFY(boxes.boxes.isEmpty());
     QCOMPARE(readAll(m_copy), part.repeated(8));
@@ -344,7 +344,7 @@ void UpdatePingTest::wellFormedRepliesAreSaved()
     server.answers[page] = {parts, 20, !closes};
     MessageBoxCapture boxes;
 
-    PingUpdateServer({server.Host(), m_folder, 5000});
+    pingUpdateServer({server.Host(), m_folder, 5000});
 
     QCOMPARE(boxes.boxes.value(0).text, QString());
     QCOMPARE(readAll(m_copy), expected);
@@ -380,7 +380,7 @@ void UpdatePingTest::linkInPlaceOfTheCopyIsReplacedNotFollowed()
         server.Serve(page, TestHttpServer::Response(200, "OK", body));
     MessageBoxCapture boxes;
 
-    PingUpdateServer({server.Host(), m_folder});
+    pingUpdateServer({server.Host(), m_folder});
 
     QCOMPARE(boxes.boxes.size(), fetchFails ? 1 : 0);
     const QFileInfo copy(m_copy);
@@ -426,7 +426,7 @@ void UpdatePingTest::noUsableCacheFolderSkipsTheFetch()
         qputenv("HOME", QFile::encodeName(home));
     qunsetenv("XDG_CACHE_HOME");
 
-    UpdatePing ping = UpdatePing::Default();
+    UpdatePing ping = UpdatePing::defaultPing();
     // Checked first, so that a wrong folder is never written to.
     QCOMPARE(ping.folder, QString());
     TestHttpServer server;
@@ -435,7 +435,7 @@ void UpdatePingTest::noUsableCacheFolderSkipsTheFetch()
     ping.host = server.Host();
     MessageBoxCapture boxes;
 
-    PingUpdateServer(ping);
+    pingUpdateServer(ping);
 
     QCOMPARE(boxes.boxes.size(), 0);
     QCOMPARE(server.requestLines.size(), 0);
@@ -454,7 +454,7 @@ void UpdatePingTest::cacheFolderWithoutHomeComesFromXdg()
     const QString cache = m_dir->filePath(QStringLiteral("xdg-cache"));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
 
-    UpdatePing ping = UpdatePing::Default();
+    UpdatePing ping = UpdatePing::defaultPing();
     QCOMPARE(ping.folder, cache + QStringLiteral("/zibbo-tests"));
     TestHttpServer server;
     QVERIFY(server.Listen());
@@ -462,7 +462,7 @@ void UpdatePingTest::cacheFolderWithoutHomeComesFromXdg()
     ping.host = server.Host();
     MessageBoxCapture boxes;
 
-    PingUpdateServer(ping);
+    pingUpdateServer(ping);
 
     QCOMPARE(boxes.boxes.size(), 0);
     QCOMPARE(readAll(cache + QStringLiteral("/zibbo-tests/download.htm")), body);
@@ -471,23 +471,23 @@ void UpdatePingTest::cacheFolderWithoutHomeComesFromXdg()
 void UpdatePingTest::emptyHostFetchesNothing()
 {
     MessageBoxCapture boxes;
-    PingUpdateServer({QString(), m_folder});
+    pingUpdateServer({QString(), m_folder});
     QVERIFY(boxes.boxes.isEmpty());
     QVERIFY(!QFileInfo::exists(m_folder));
-    QVERIFY(UpdatePageUrl(QString()).isEmpty());
+    QVERIFY(updatePageUrl(QString()).isEmpty());
 }
 
 void UpdatePingTest::buildDefaultsUseTheCacheFolder()
 {
-    const UpdatePing ping = UpdatePing::Default();
+    const UpdatePing ping = UpdatePing::defaultPing();
     QCOMPARE(ping.folder, QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     QCOMPARE(ping.stallTimeoutMs, 30000);
-    QCOMPARE(UpdatePageUrl(QStringLiteral("updates.example.org")),
+    QCOMPARE(updatePageUrl(QStringLiteral("updates.example.org")),
              QUrl(QStringLiteral("http://updates.example.org/webupdate/update.php")));
     if (!ping.host.isEmpty())
         QSKIP("built with an update host; the default run would fetch from it");
     MessageBoxCapture boxes;
-    PingUpdateServer();
+    pingUpdateServer();
     QVERIFY(boxes.boxes.isEmpty());
     QVERIFY(!QFileInfo::exists(QDir(ping.folder).filePath(QStringLiteral("download.htm"))));
 }

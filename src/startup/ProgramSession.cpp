@@ -21,7 +21,7 @@ bool ignoredSinceStart(int signalNumber)
 
 } // namespace
 
-void EndProgramWithoutWindow()
+void endProgramWithoutWindow()
 {
     RequestTerminate();
     // quit() acts only on the application's own loop, which has not started;
@@ -61,5 +61,5 @@ void ProgramSession::signalReceived(int signalNumber)
     if (m_window)
         m_window->close();
     else
-        EndProgramWithoutWindow();
+        endProgramWithoutWindow();
 }

@@ -11,7 +11,7 @@
 // Ends a program that has no window to close yet (it is still fetching the
 // update page): every event loop running now returns, and any started later
 // returns at once, so the entry sequence can stop before making a window.
-void EndProgramWithoutWindow();
+void endProgramWithoutWindow();
 
 // What the program does when the system around it asks something of it:
 // - SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, Ctrl+C, a closed

@@ -66,7 +66,7 @@ class PageFetch {
 public:
     PageFetch(QFileDevice& file, const FetchLimits& limits) : m_file(file), m_limits(limits) {}
 
-    int Run(const QUrl& url)
+    int run(const QUrl& url)
     {
         QTimer stall;
         stall.setSingleShot(true);
@@ -487,7 +487,7 @@ QString usableCacheFolder()
 
 } // namespace
 
-UpdatePing UpdatePing::Default()
+UpdatePing UpdatePing::defaultPing()
 {
     UpdatePing ping;
     ping.host = QStringLiteral(ZIBBO_UPDATE_HOST);
@@ -495,14 +495,14 @@ UpdatePing UpdatePing::Default()
     return ping;
 }
 
-QUrl UpdatePageUrl(const QString& host)
+QUrl updatePageUrl(const QString& host)
 {
     if (host.isEmpty())
         return {};
     return QUrl(QStringLiteral("http://%1/webupdate/update.php").arg(host));
 }
 
-int DownloadToFile(const QUrl& url, const QString& filePath, const FetchLimits& limits)
+int downloadToFile(const QUrl& url, const QString& filePath, const FetchLimits& limits)
 {
     // The file is opened before anything is asked of the server, so an
     // unwritable place costs no request.
@@ -515,7 +515,7 @@ int DownloadToFile(const QUrl& url, const QString& filePath, const FetchLimits& 
     if (!file.open())
         return fetchCannotWrite;
 
-    const int result = PageFetch(file, limits).Run(url);
+    const int result = PageFetch(file, limits).run(url);
     if (result != fetchOk)
         return result; // the temporary file goes with `file`
     if (!file.flush())
@@ -531,20 +531,20 @@ int DownloadToFile(const QUrl& url, const QString& filePath, const FetchLimits& 
     return fetchOk;
 }
 
-void PingUpdateServer(const UpdatePing& ping)
+void pingUpdateServer(const UpdatePing& ping)
 {
-    const QUrl url = UpdatePageUrl(ping.host);
+    const QUrl url = updatePageUrl(ping.host);
     // Without a folder of its own the page has nowhere to go.
     if (url.isEmpty() || ping.folder.isEmpty() || !QDir::isAbsolutePath(ping.folder))
         return;
-    const int result = DownloadToFile(url, QDir(ping.folder).filePath(UpdateFileName),
+    const int result = downloadToFile(url, QDir(ping.folder).filePath(UpdateFileName),
                                       {ping.stallTimeoutMs, ping.deadlineMs});
     // A program asked to end during the fetch has nobody to tell.
     if (result < 0 && !TerminateRequested())
         showMessageBox(QStringLiteral("Error while downloading: ") + QString::number(result));
 }
 
-void PingUpdateServer()
+void pingUpdateServer()
 {
-    PingUpdateServer(UpdatePing::Default());
+    pingUpdateServer(UpdatePing::defaultPing());
 }

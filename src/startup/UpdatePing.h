@@ -52,11 +52,11 @@ struct UpdatePing {
 
     // The folder is left empty when the user has no usable cache folder
     // (HOME unset, relative, missing or the root of the file system).
-    static UpdatePing Default();
+    static UpdatePing defaultPing();
 };
 
 // "http://<host>/webupdate/update.php"; an empty URL for an empty host.
-QUrl UpdatePageUrl(const QString& host);
+QUrl updatePageUrl(const QString& host);
 
 // The download service: fetches `url` with HTTP/1.1 GET into `filePath`,
 // creating its folder, and blocks until the transfer ends. The reply is
@@ -65,10 +65,10 @@ QUrl UpdatePageUrl(const QString& host);
 // page arrived intact, so a failure leaves an earlier copy alone. Redirects
 // are followed to http and https addresses only. Returns fetchOk or a
 // negative UpdateFetchResult.
-int DownloadToFile(const QUrl& url, const QString& filePath, const FetchLimits& limits = {});
+int downloadToFile(const QUrl& url, const QString& filePath, const FetchLimits& limits = {});
 
 // Fetches the update page into download.htm before any window exists. A
 // failure shows the one message box with its code; nothing else changes, and
 // the page is never read.
-void PingUpdateServer(const UpdatePing& ping);
-void PingUpdateServer();
+void pingUpdateServer(const UpdatePing& ping);
+void pingUpdateServer();

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     }
 
     // Before any window exists: the pupil sees nothing until it is over.
-    PingUpdateServer();
+    pingUpdateServer();
     // Asked to end during the fetch: there is nothing to save yet.
     if (TerminateRequested())
         return 0;
