@@ -2,57 +2,43 @@
 
 #include "platform/Assets.h"
 
+#include <array>
+
+namespace {
+
+using namespace AssetName;
+
+// By Direction: up, right, down, left.
+using ByFacing = std::array<QStringView, 4>;
+constexpr ByFacing StepSprites{ZStepUp, ZStepRight, ZStepDown, ZStepLeft};
+constexpr ByFacing JumpSprites{ZJumpUp, ZJumpRight, ZJumpDown, ZJumpLeft};
+// There is no refusal pose facing up.
+constexpr ByFacing FaultSprites{QStringView(), ZFaultRight, ZFaultDown, ZFaultLeft};
+
+QString byFacing(const ByFacing& sprites, Direction d)
+{
+    return sprites[static_cast<std::size_t>(d)].toString();
+}
+
+} // namespace
+
 QString stepSprite(Direction d)
 {
-    using namespace AssetName;
-    switch (d) {
-    case Direction::Up:
-        return ZStepUp.toString();
-    case Direction::Right:
-        return ZStepRight.toString();
-    case Direction::Down:
-        return ZStepDown.toString();
-    case Direction::Left:
-        return ZStepLeft.toString();
-    }
-    return {};
+    return byFacing(StepSprites, d);
 }
 
 QString jumpSprite(Direction d)
 {
-    using namespace AssetName;
-    switch (d) {
-    case Direction::Up:
-        return ZJumpUp.toString();
-    case Direction::Right:
-        return ZJumpRight.toString();
-    case Direction::Down:
-        return ZJumpDown.toString();
-    case Direction::Left:
-        return ZJumpLeft.toString();
-    }
-    return {};
+    return byFacing(JumpSprites, d);
 }
 
 QString faultSprite(Direction d)
 {
-    using namespace AssetName;
-    switch (d) {
-    case Direction::Right:
-        return ZFaultRight.toString();
-    case Direction::Down:
-        return ZFaultDown.toString();
-    case Direction::Left:
-        return ZFaultLeft.toString();
-    case Direction::Up:
-        break;
-    }
-    return {};
+    return byFacing(FaultSprites, d);
 }
 
 QString bubbleSprite(BubbleSide side)
 {
-    using namespace AssetName;
     if (side.left)
         return (side.above ? ResponseLU : ResponseLD).toString();
     return (side.above ? ResponseRU : ResponseRD).toString();
