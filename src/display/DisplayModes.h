@@ -3,16 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-// Bits of DisplayMode::dmFields: which of the four values are to be applied
-// when switching. 0 means no mode is armed.
-inline constexpr std::uint32_t DM_BITSPERPEL = 0x1;
-inline constexpr std::uint32_t DM_PELSWIDTH = 0x2;
-inline constexpr std::uint32_t DM_PELSHEIGHT = 0x4;
-inline constexpr std::uint32_t DM_DISPLAYFREQUENCY = 0x8;
-inline constexpr std::uint32_t DisplayModeFields =
-    DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
-
-// The one value of flags that marks an interlaced mode.
+// The one value of DisplayMode::flags that marks an interlaced mode; a mode
+// with any other flags set counts as progressive.
 inline constexpr std::uint32_t InterlacedModeFlag = 2;
 
 // One display mode as a backend describes it.

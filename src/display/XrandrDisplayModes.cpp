@@ -216,7 +216,7 @@ struct XrandrDisplayModes::Private {
     // may have been lowered to stay within what the monitor can follow).
     RRMode resolve(const Scene& s, Rotation rotation, const DisplayMode& mode) const
     {
-        const bool interlaced = mode.flags == InterlacedModeFlag;
+        const bool interlaced = mode.interlaced();
         const Size wanted{static_cast<int>(mode.width), static_cast<int>(mode.height)};
         const int rate = static_cast<int>(mode.refreshHz);
         RRMode best = 0;

@@ -15,7 +15,7 @@ inline QString ModeText(const DisplayMode& m)
         .arg(m.height)
         .arg(m.bitsPerPixel)
         .arg(m.refreshHz)
-        .arg(m.flags == InterlacedModeFlag ? QStringLiteral("i") : QString());
+        .arg(m.interlaced() ? QStringLiteral("i") : QString());
 }
 
 // The inverse of ModeText; "f<flags>" after the rate sets any other flags.
