@@ -13,9 +13,9 @@
 #include "platform/Shapes.h"
 #include "program/Checker.h"
 #include "program/RunFlags.h"
-#include "ui/MySpeedButton.h"
-#include "ui/UMain.h"
-#include "ui/UScript.h"
+#include "ui/RoundedButton.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramPanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,7 +74,7 @@ std::vector<ScriptLine> Nested(int depth, CommandCode action)
 
 // Finds a program whose widest line needs `wanted` pixels, or the nearest
 // width in [low, high]; returns that width, 0 when none fits.
-int SetProgramWithWidth(const TfmScript& panel, int wanted, int low, int high)
+int SetProgramWithWidth(const ProgramPanel& panel, int wanted, int low, int high)
 {
     int best = 0;
     std::vector<ScriptLine> bestLines;
@@ -82,10 +82,10 @@ int SetProgramWithWidth(const TfmScript& panel, int wanted, int low, int high)
         for (int depth = 0; depth < 20; ++depth) {
             Script.assign(Nested(depth, action));
             const int line = 2 + depth;
-            const int width = panel.LineWidth(line);
+            const int width = panel.lineWidth(line);
             int widest = 0;
             for (int i = 0; i < Script.size(); ++i)
-                widest = std::max(widest, panel.LineWidth(i));
+                widest = std::max(widest, panel.lineWidth(i));
             if (widest != width || width < low || width > high)
                 continue;
             if (best == 0 || std::abs(width - wanted) < std::abs(best - wanted)) {
@@ -206,8 +206,8 @@ private slots:
 private:
     QImage ReferenceRow(std::initializer_list<ScriptLine> lines, int row, int selected);
     QImage RowInView(int row);
-    TfmScript& panel() { return *m_main->fmScript; }
-    OwnerDrawListBox& list() { return *m_main->fmScript->lbScript; }
+    ProgramPanel& panel() { return *m_main->programPanel; }
+    OwnerDrawListBox& list() { return *m_main->programPanel->programList; }
     QImage grabList() { return list().grab().toImage().convertToFormat(QImage::Format_RGB32); }
     void Rebuild()
     {
@@ -217,7 +217,7 @@ private:
 
     QTemporaryDir m_dir;
     FakeClockFixture m_clock;
-    std::unique_ptr<TfmMain> m_main;
+    std::unique_ptr<MainWindow> m_main;
 };
 
 void ScriptPanelTest::initTestCase()
@@ -231,11 +231,11 @@ void ScriptPanelTest::initTestCase()
 void ScriptPanelTest::init()
 {
     QFile::remove(QStringLiteral("Zibbo.ini"));
-    m_main = std::make_unique<TfmMain>();
+    m_main = std::make_unique<MainWindow>();
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    m_main->FormActivate();
-    QVERIFY(m_main->Activated);
+    m_main->onActivated();
+    QVERIFY(m_main->activated);
     QVERIFY(panel().isVisible());
 }
 
@@ -268,10 +268,10 @@ void ScriptPanelTest::layoutFollowsRowsAndWidth()
     SetRows(rows);
     Rebuild();
     QCOMPARE(list().geometry(), QRect(0, 0, 181, listHeight));
-    QCOMPARE(panel().sbScript->geometry(), QRect(20, 18, boxWidth, 437));
-    QCOMPARE(panel().sbScript->verticalScrollBar()->isVisible(), verticalBar);
-    QVERIFY(!panel().sbScript->horizontalScrollBar()->isVisible());
-    QCOMPARE(panel().sbScript->viewport()->size(), QSize(181, 437));
+    QCOMPARE(panel().listScroller->geometry(), QRect(20, 18, boxWidth, 437));
+    QCOMPARE(panel().listScroller->verticalScrollBar()->isVisible(), verticalBar);
+    QVERIFY(!panel().listScroller->horizontalScrollBar()->isVisible());
+    QCOMPARE(panel().listScroller->viewport()->size(), QSize(181, 437));
     for (ShapeWidget* line : panel().ruledLines)
         QCOMPARE(line->width(), 181);
 }
@@ -285,10 +285,10 @@ void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
     Rebuild();
 
     QCOMPARE(list().size(), QSize(198, rows * Row + 3));
-    QCOMPARE(panel().sbScript->width(), 197);
-    QVERIFY(panel().sbScript->horizontalScrollBar()->isVisible());
-    QCOMPARE(panel().ClientHeight(), 421);
-    QCOMPARE(panel().sbScript->viewport()->height(), 421);
+    QCOMPARE(panel().listScroller->width(), 197);
+    QVERIFY(panel().listScroller->horizontalScrollBar()->isVisible());
+    QCOMPARE(panel().clientHeight(), 421);
+    QCOMPARE(panel().listScroller->viewport()->height(), 421);
     for (ShapeWidget* line : panel().ruledLines)
         QCOMPARE(line->width(), 198);
 
@@ -297,7 +297,7 @@ void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
     QVERIFY(wide != 0);
     Rebuild();
     QCOMPARE(list().width(), wide);
-    QCOMPARE(panel().sbScript->width(), 197);
+    QCOMPARE(panel().listScroller->width(), 197);
 
     // A long program with a wide line scrolls in whole rows to its very end.
     std::vector<ScriptLine> lines(Script.lines().begin(), Script.lines().end());
@@ -305,11 +305,11 @@ void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
     Script.assign(lines);
     Rebuild();
     const int n = Script.size();
-    QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), Row * (n - 22));
+    QCOMPARE(panel().listScroller->verticalScrollBar()->maximum(), Row * (n - 22));
     panel().ShowLine(n - 1);
     Settle();
-    QCOMPARE(panel().ScrollPosition(), Row * (n - 22));
-    QCOMPARE(panel().sbScript->verticalScrollBar()->value(), Row * (n - 22));
+    QCOMPARE(panel().scrollPosition(), Row * (n - 22));
+    QCOMPARE(panel().listScroller->verticalScrollBar()->value(), Row * (n - 22));
 }
 
 void ScriptPanelTest::showLineScrollsInWholeRows_data()
@@ -337,18 +337,18 @@ void ScriptPanelTest::showLineScrollsInWholeRows()
 
     SetRows(40);
     Rebuild();
-    QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), 323);
-    panel().sbScript->verticalScrollBar()->setValue(start);
-    QCOMPARE(panel().ScrollPosition(), start);
+    QCOMPARE(panel().listScroller->verticalScrollBar()->maximum(), 323);
+    panel().listScroller->verticalScrollBar()->setValue(start);
+    QCOMPARE(panel().scrollPosition(), start);
 
     panel().ShowLine(line);
     Settle();
-    QCOMPARE(panel().ScrollPosition(), position);
+    QCOMPARE(panel().scrollPosition(), position);
     QCOMPARE(list().ItemIndex(), line);
     // What the pupil sees: the list moved by that much in the viewport.
-    QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -position);
+    QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -position);
     const int top = line * Row - position;
-    QVERIFY(top >= 0 && top + Row <= panel().ClientHeight());
+    QVERIFY(top >= 0 && top + Row <= panel().clientHeight());
 }
 
 void ScriptPanelTest::showLineMinusOneClearsWithoutScrolling()
@@ -356,47 +356,47 @@ void ScriptPanelTest::showLineMinusOneClearsWithoutScrolling()
     SetRows(40);
     Rebuild();
     panel().ShowLine(30);
-    QVERIFY(panel().btDelete->isEnabled());
-    const int position = panel().ScrollPosition();
+    QVERIFY(panel().deleteButton->isEnabled());
+    const int position = panel().scrollPosition();
     panel().ShowLine(-1);
     Settle();
     QCOMPARE(list().ItemIndex(), -1);
-    QCOMPARE(panel().ScrollPosition(), position);
-    QVERIFY(!panel().btDelete->isEnabled());
+    QCOMPARE(panel().scrollPosition(), position);
+    QVERIFY(!panel().deleteButton->isEnabled());
 }
 
 void ScriptPanelTest::insertionAtTheEndKeepsTheNewRowInView()
 {
     SetRows(40);
     Rebuild();
-    m_main->btModeClick();
+    m_main->onRecordClicked();
     panel().ShowLine(38);
-    QCOMPARE(panel().ScrollPosition(), 323);
+    QCOMPARE(panel().scrollPosition(), 323);
 
     // The box is hidden while the list grows; the new position must hold.
-    QTest::mouseClick(m_main->btCmd01, Qt::LeftButton);
+    QTest::mouseClick(m_main->stepButton, Qt::LeftButton);
     Settle();
     QCOMPARE(Script.size(), 41);
     QCOMPARE(list().ItemIndex(), 39);
-    QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), 342);
-    QCOMPARE(panel().ScrollPosition(), 342);
-    QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -342);
+    QCOMPARE(panel().listScroller->verticalScrollBar()->maximum(), 342);
+    QCOMPARE(panel().scrollPosition(), 342);
+    QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -342);
 
     // Deleting near the end shrinks the range; the last row stays at the bottom.
     panel().ShowLine(39);
-    QTest::mouseClick(panel().btDelete, Qt::LeftButton);
+    QTest::mouseClick(panel().deleteButton, Qt::LeftButton);
     Settle();
     QCOMPARE(Script.size(), 40);
     QCOMPARE(list().ItemIndex(), 38);
-    QCOMPARE(panel().ScrollPosition(), 323);
-    QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -323);
+    QCOMPARE(panel().scrollPosition(), 323);
+    QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -323);
 }
 
 void ScriptPanelTest::guidesAndTextStandByNestLevel()
 {
     SetNestingExample();
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     Settle();
     const QImage image = grabList();
 
@@ -440,7 +440,7 @@ void ScriptPanelTest::loopAndFrameLinesAreBold()
 {
     SetNestingExample();
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     Settle();
     const QImage image = grabList();
 
@@ -467,7 +467,7 @@ void ScriptPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
     SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdRepeat, 0}, {cmdEnd, 0}});
     QVERIFY(LineIsFaulty(3));
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     Settle();
     const QImage image = grabList();
 
@@ -514,10 +514,10 @@ void ScriptPanelTest::pageIsRuledEveryNineteenPixels()
 {
     NewScript();
     Settle();
-    panel().EndRecording();
+    panel().endRecording();
     Settle();
     QCOMPARE(list().size(), QSize(181, 57));
-    const QImage page = panel().sbScript->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage page = panel().listScroller->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(page.size(), QSize(181, 437));
     for (int y = 0; y < 437; ++y) {
         const bool ruled = y >= 18 && (y - 18) % Row == 0;
@@ -538,7 +538,7 @@ void ScriptPanelTest::longListCarriesItsRulingDown()
 {
     SetRows(30);
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     Settle();
     const QImage image = grabList();
     QCOMPARE(image.height(), 30 * Row);
@@ -577,11 +577,11 @@ void ScriptPanelTest::updateButtonsFollowsSelection()
 
     SetRows(rows);
     Rebuild();
-    m_main->FieldState().Running = running;
+    m_main->field().Running = running;
     panel().ShowLine(selected);
-    QCOMPARE(panel().btDelete->isEnabled(), deleteEnabled);
-    QCOMPARE(panel().btClear->isEnabled(), clearEnabled);
-    m_main->FieldState().Running = false;
+    QCOMPARE(panel().deleteButton->isEnabled(), deleteEnabled);
+    QCOMPARE(panel().clearButton->isEnabled(), clearEnabled);
+    m_main->field().Running = false;
 }
 
 void ScriptPanelTest::keysMoveTheSelection_data()
@@ -609,13 +609,13 @@ void ScriptPanelTest::keysMoveTheSelection()
 
     SetRows(6);
     Rebuild();
-    m_main->btModeClick();
-    QCOMPARE(m_main->EditMode, emRecord);
+    m_main->onRecordClicked();
+    QCOMPARE(m_main->editMode, EditMode::Recording);
     panel().ShowLine(from);
     QTest::keyClick(&list(), Qt::Key(key));
     QCOMPARE(list().ItemIndex(), to);
     // Moving by keys is no click: the mode stays.
-    QCOMPARE(m_main->EditMode, emRecord);
+    QCOMPARE(m_main->editMode, EditMode::Recording);
     QCOMPARE(Script.size(), 6);
 }
 
@@ -635,13 +635,13 @@ void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
     SetRows(5);
     Rebuild();
     panel().ShowLine(selected);
-    QCOMPARE(m_main->EditMode, emDirect);
-    QVERIFY(!m_main->LblResponse->isVisible());
+    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QVERIFY(!m_main->bubbleText->isVisible());
 
     QTest::keyClick(&list(), Qt::Key_Delete);
-    QCOMPARE(m_main->EditMode, emRecord);
-    QVERIFY(m_main->LblResponse->isVisible());
-    QCOMPARE(m_main->LblResponse->text(), QStringLiteral("Записую програму..."));
+    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QVERIFY(m_main->bubbleText->isVisible());
+    QCOMPARE(m_main->bubbleText->text(), QStringLiteral("Записую програму..."));
     QCOMPARE(Script.size(), 5);
     QCOMPARE(list().Count(), 5);
 }
@@ -650,7 +650,7 @@ void ScriptPanelTest::deleteKeyOnCommandRowDeletesIt()
 {
     SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}});
     Rebuild();
-    m_main->btModeClick();
+    m_main->onRecordClicked();
     panel().ShowLine(3);
     QTest::keyClick(&list(), Qt::Key_Delete);
     QCOMPARE(Script.size(), 4);
@@ -678,18 +678,18 @@ void ScriptPanelTest::firstLetterSearchCountsAsClick()
 {
     SetNestingExample(); // "Зроби крок" is row 4, "кінець" row 9
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     QCOMPARE(list().ItemIndex(), -1);
-    QCOMPARE(m_main->EditMode, emDirect);
+    QCOMPARE(m_main->editMode, EditMode::Direct);
 
     TypeText(&list(), QStringLiteral("з"));
     QCOMPARE(list().ItemIndex(), 4);
-    QCOMPARE(m_main->EditMode, emRecord);
-    QVERIFY(panel().btDelete->isEnabled());
+    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QVERIFY(panel().deleteButton->isEnabled());
 
     TypeText(&list(), QStringLiteral("К"));
     QCOMPARE(list().ItemIndex(), 9);
-    QVERIFY(!panel().btDelete->isEnabled());
+    QVERIFY(!panel().deleteButton->isEnabled());
     // No row begins with this letter: nothing changes.
     TypeText(&list(), QStringLiteral("ж"));
     QCOMPARE(list().ItemIndex(), 9);
@@ -699,30 +699,30 @@ void ScriptPanelTest::endAndBeginRecordingRememberTheRow()
 {
     SetRows(10);
     Rebuild();
-    m_main->btModeClick();
+    m_main->onRecordClicked();
     QVERIFY(list().hasFocus());
     panel().ShowLine(5);
 
-    panel().EndRecording();
-    QCOMPARE(panel().SavedLine, 5);
+    panel().endRecording();
+    QCOMPARE(panel().savedLine, 5);
     QCOMPARE(list().ItemIndex(), -1);
-    QCOMPARE(panel().SelectedLine(), 5);
+    QCOMPARE(panel().selectedLine(), 5);
     QVERIFY(!list().hasFocus());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_main.get()));
 
-    panel().BeginRecording();
+    panel().beginRecording();
     QVERIFY(list().hasFocus());
     QCOMPARE(list().ItemIndex(), 5);
 }
 
 void ScriptPanelTest::recordingRightAfterStartInsertsAfterBegin()
 {
-    QCOMPARE(panel().SavedLine, 0);
+    QCOMPARE(panel().savedLine, 0);
     QCOMPARE(list().ItemIndex(), -1);
-    QTest::mouseClick(m_main->btMode, Qt::LeftButton);
-    QCOMPARE(m_main->EditMode, emRecord);
+    QTest::mouseClick(m_main->recordButton, Qt::LeftButton);
+    QCOMPARE(m_main->editMode, EditMode::Recording);
     QCOMPARE(list().ItemIndex(), 0);
-    QTest::mouseClick(m_main->btCmd01, Qt::LeftButton);
+    QTest::mouseClick(m_main->stepButton, Qt::LeftButton);
     QCOMPARE(Script.size(), 4);
     QCOMPARE(Script[2].Code, cmdStep);
     QCOMPARE(list().ItemIndex(), 2);
@@ -732,14 +732,14 @@ void ScriptPanelTest::clickBelowListEntersRecordingAtRememberedRow()
 {
     SetRows(6);
     Rebuild();
-    m_main->btModeClick();
+    m_main->onRecordClicked();
     panel().ShowLine(3);
-    m_main->btModeClick();
-    QCOMPARE(m_main->EditMode, emDirect);
+    m_main->onRecordClicked();
+    QCOMPARE(m_main->editMode, EditMode::Direct);
     QCOMPARE(list().ItemIndex(), -1);
 
-    QTest::mouseClick(panel().sbScript->viewport(), Qt::LeftButton, {}, QPoint(90, 300));
-    QCOMPARE(m_main->EditMode, emRecord);
+    QTest::mouseClick(panel().listScroller->viewport(), Qt::LeftButton, {}, QPoint(90, 300));
+    QCOMPARE(m_main->editMode, EditMode::Recording);
     QCOMPARE(list().ItemIndex(), 3);
     QVERIFY(list().hasFocus());
 }
@@ -748,15 +748,15 @@ void ScriptPanelTest::clickOnSelectedRowCallsNothing()
 {
     SetRows(6);
     Rebuild();
-    m_main->btRestartClick(); // direct mode with "початок" selected
+    m_main->onRestartClicked(); // direct mode with "початок" selected
     QCOMPARE(list().ItemIndex(), 1);
-    QCOMPARE(m_main->EditMode, emDirect);
+    QCOMPARE(m_main->editMode, EditMode::Direct);
     QVERIFY(!list().hasFocus());
 
     QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, Row + 9));
-    QCOMPARE(m_main->EditMode, emDirect);
+    QCOMPARE(m_main->editMode, EditMode::Direct);
     QCOMPARE(list().ItemIndex(), 1);
-    QVERIFY(!m_main->LblResponse->isVisible());
+    QVERIFY(!m_main->bubbleText->isVisible());
     QVERIFY(list().hasFocus());
 }
 
@@ -764,26 +764,26 @@ void ScriptPanelTest::clickOnOtherRowEntersRecording()
 {
     SetRows(6);
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, 3 * Row + 9));
-    QCOMPARE(m_main->EditMode, emRecord);
+    QCOMPARE(m_main->editMode, EditMode::Recording);
     QCOMPARE(list().ItemIndex(), 3);
-    QVERIFY(m_main->LblResponse->isVisible());
-    QVERIFY(panel().btDelete->isEnabled());
+    QVERIFY(m_main->bubbleText->isVisible());
+    QVERIFY(panel().deleteButton->isEnabled());
 }
 
 void ScriptPanelTest::companionPictureFollowsThePanel()
 {
     QCOMPARE(panel().pos(), QPoint(575, 20));
     QCOMPARE(panel().size(), QSize(217, 496));
-    QVERIFY(m_main->ImgScriptEdgeL->isVisible());
-    QCOMPARE(m_main->ImgScriptEdgeL->geometry(), QRect(569, 34, 26, 440));
+    QVERIFY(m_main->panelEdgeLeft->isVisible());
+    QCOMPARE(m_main->panelEdgeLeft->geometry(), QRect(569, 34, 26, 440));
     // The companion lies under the panel: only its leftmost 6 columns show.
-    QVERIFY(m_main->children().indexOf(m_main->ImgScriptEdgeL) <
+    QVERIFY(m_main->children().indexOf(m_main->panelEdgeLeft) <
             m_main->children().indexOf(&panel()));
 
     panel().move(500, 40);
-    QCOMPARE(m_main->ImgScriptEdgeL->pos(), QPoint(494, 54));
+    QCOMPARE(m_main->panelEdgeLeft->pos(), QPoint(494, 54));
 }
 
 // Row `row` of a short program as the list draws it, with row `selected`
@@ -802,11 +802,11 @@ QImage ScriptPanelTest::ReferenceRow(std::initializer_list<ScriptLine> lines, in
 QImage ScriptPanelTest::RowInView(int row)
 {
     Settle();
-    const qint64 top = qint64(row) * Row - panel().ScrollPosition();
-    if (top < 0 || top + Row > panel().ClientHeight())
+    const qint64 top = qint64(row) * Row - panel().scrollPosition();
+    if (top < 0 || top + Row > panel().clientHeight())
         return {};
     const QImage view =
-        panel().sbScript->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        panel().listScroller->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     return view.copy(0, int(top), list().width(), Row);
 }
 
@@ -830,7 +830,7 @@ void SetMillionLines()
 void ScriptPanelTest::millionLinesAreAllReachable()
 {
     // Recording: the list has the focus and takes the keys.
-    m_main->btModeClick();
+    m_main->onRecordClicked();
     QVERIFY(list().hasFocus());
     const std::initializer_list<ScriptLine> frame{{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}};
     const QImage endSelected = ReferenceRow(frame, 2, 2);
@@ -849,7 +849,7 @@ void ScriptPanelTest::millionLinesAreAllReachable()
     // End: "кінець" is selected and ends at the bottom of the box.
     QTest::keyClick(&list(), Qt::Key_End);
     QCOMPARE(list().ItemIndex(), Million - 1);
-    QCOMPARE(panel().ScrollPosition(), Million * Row - panel().ClientHeight());
+    QCOMPARE(panel().scrollPosition(), Million * Row - panel().clientHeight());
     QCOMPARE(RowInView(Million - 1), endSelected);
 
     // The line above it, selected and in view, is the one Delete deletes.
@@ -866,13 +866,13 @@ void ScriptPanelTest::millionLinesAreAllReachable()
 
     // A click on the row above selects it.
     const int above = Million - 4;
-    const qint64 y = qint64(above) * Row - panel().ScrollPosition() + Row / 2;
-    QTest::mouseClick(panel().sbScript->viewport(), Qt::LeftButton, {}, QPoint(60, int(y)));
+    const qint64 y = qint64(above) * Row - panel().scrollPosition() + Row / 2;
+    QTest::mouseClick(panel().listScroller->viewport(), Qt::LeftButton, {}, QPoint(60, int(y)));
     QCOMPARE(list().ItemIndex(), above);
     QCOMPARE(RowInView(above), jumpSelected);
 
     QTest::keyClick(&list(), Qt::Key_Home);
-    QCOMPARE(panel().ScrollPosition(), 0);
+    QCOMPARE(panel().scrollPosition(), 0);
     QCOMPARE(list().ItemIndex(), 0);
     QCOMPARE(RowInView(0), headingSelected);
 }
@@ -903,20 +903,20 @@ void ScriptPanelTest::longProgramShowsTheRowsInView()
     const QImage end = ReferenceRow(tail, 4, -1);
     SetMillionLines();
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     // Where the pupil drags the thumb to.
-    panel().sbScript->verticalScrollBar()->setValue(position);
-    QCOMPARE(panel().ScrollPosition(), position);
+    panel().listScroller->verticalScrollBar()->setValue(position);
+    QCOMPARE(panel().scrollPosition(), position);
 
     // Every row wholly in view is drawn where it belongs ...
     const int first = (position + Row - 1) / Row;
-    const int last = (position + panel().ClientHeight()) / Row - 1;
+    const int last = (position + panel().clientHeight()) / Row - 1;
     QVERIFY(last - first >= 21);
     for (int row = first; row <= last; ++row)
         QCOMPARE(RowInView(row), row == Million - 1 ? end : row == Million - 2 ? step : jump);
     // ... and so is the row cut by the top of the box.
     const QImage view =
-        panel().sbScript->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        panel().listScroller->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(view.copy(0, 0, list().width(), 1), jump.copy(0, position % Row, list().width(), 1));
 }
 

@@ -5,7 +5,7 @@
 
 #include "ButtonTestKit.h"
 #include "platform/Colors.h"
-#include "ui/MySpeedButton.h"
+#include "ui/RoundedButton.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -74,10 +74,10 @@ bool IsShape(const QColor& c)
 
 } // namespace
 
-using Write = std::function<void(TMySpeedButton&)>;
+using Write = std::function<void(RoundedButton&)>;
 Q_DECLARE_METATYPE(Write)
 
-class SpeedButtonTest : public QObject {
+class LatchButtonTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -93,7 +93,7 @@ private slots:
 
     void constructorValues()
     {
-        TMySpeedButton button;
+        RoundedButton button;
         QCOMPARE(button.size(), QSize(75, 25));
         QCOMPARE(button.Brush(), (CanvasBrush{SystemColor::BtnFace, Qt::SolidPattern}));
         QCOMPARE(button.Pen(), (CanvasPen{Qt::black, 1, Qt::SolidLine}));
@@ -102,8 +102,8 @@ private slots:
         QCOMPARE(button.ShadowColor(), Color(SystemColor::BtnShadow));
         QCOMPARE(button.ShadowOffsX(), 2);
         QCOMPARE(button.ShadowOffsY(), 2);
-        QCOMPARE(button.Alignment(), taCenter);
-        QCOMPARE(button.State(), bstUp);
+        QCOMPARE(button.Alignment(), Qt::Alignment(Qt::AlignHCenter));
+        QCOMPARE(button.State(), ButtonState::Up);
         QCOMPARE(button.focusPolicy(), Qt::NoFocus);
     }
 
@@ -163,7 +163,7 @@ private slots:
         auto* held = AddButton(&stage, QRect(10, 50, 75, 25));
         QVERIFY(stage.ShowExposed());
         QTest::mousePress(held, Qt::LeftButton, {}, QPoint(30, 10));
-        QCOMPARE(held->State(), bstDown);
+        QCOMPARE(held->State(), ButtonState::Down);
         const QImage up = GrabOnParent(released);
         const QImage down = GrabOnParent(held);
         QTest::mouseRelease(held, Qt::LeftButton, {}, QPoint(30, 10));
@@ -222,17 +222,17 @@ private slots:
         const QRect whole(0, 0, 75, 25);
         const QRect moved(2, 2, 75, 25);
         QTest::newRow("up, centred")
-            << int(bstUp) << int(taCenter) << whole << int(Qt::AlignHCenter);
-        QTest::newRow("up, left") << int(bstUp) << int(taLeftJustify) << whole
+            << int(ButtonState::Up) << int(Qt::AlignHCenter) << whole << int(Qt::AlignHCenter);
+        QTest::newRow("up, left") << int(ButtonState::Up) << int(Qt::AlignLeft) << whole
                                   << int(Qt::AlignLeft);
         QTest::newRow("up, right")
-            << int(bstUp) << int(taRightJustify) << whole << int(Qt::AlignRight);
+            << int(ButtonState::Up) << int(Qt::AlignRight) << whole << int(Qt::AlignRight);
         QTest::newRow("down, centred")
-            << int(bstDown) << int(taCenter) << moved << int(Qt::AlignHCenter);
+            << int(ButtonState::Down) << int(Qt::AlignHCenter) << moved << int(Qt::AlignHCenter);
         QTest::newRow("down, right: clipped at the edge")
-            << int(bstDown) << int(taRightJustify) << moved << int(Qt::AlignRight);
+            << int(ButtonState::Down) << int(Qt::AlignRight) << moved << int(Qt::AlignRight);
         QTest::newRow("latched, left")
-            << int(bstExclusive) << int(taLeftJustify) << moved << int(Qt::AlignLeft);
+            << int(ButtonState::Latched) << int(Qt::AlignLeft) << moved << int(Qt::AlignLeft);
     }
     void captionPlacement()
     {
@@ -244,7 +244,7 @@ private slots:
         auto* plain = AddButton(&stage, QRect(10, 10, 75, 25));
         auto* captioned = AddButton(&stage, QRect(10, 50, 75, 25), QStringLiteral("Стрибни"));
         captioned->SetFontColor(CaptionBlue);
-        captioned->SetAlignment(TAlignment(alignment));
+        captioned->SetAlignment(Qt::Alignment(alignment));
         QVERIFY(stage.ShowExposed());
         EnterState(plain, ButtonState(state));
         EnterState(captioned, ButtonState(state), 2);
@@ -259,13 +259,13 @@ private slots:
 
         const QRect ink = BoxOf(actual, CaptionBlue);
         QVERIFY(!ink.isEmpty());
-        if (alignment == taCenter) {
+        if (alignment == Qt::AlignHCenter) {
             const int left = ink.left() - rect.left();
             const int right = rect.right() - ink.right();
             QVERIFY2(qAbs(left - right) <= 1,
                      qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
         }
-        if (rect.right() > 74 && alignment == taRightJustify)
+        if (rect.right() > 74 && alignment == Qt::AlignRight)
             QCOMPARE(ink.right(), 74); // cut at the button's edge
     }
 
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(stage.ShowExposed());
         plain->setEnabled(false);
         captioned->setEnabled(false);
-        QCOMPARE(captioned->State(), bstDisabled);
+        QCOMPARE(captioned->State(), ButtonState::Disabled);
         const QImage disabledShape = GrabOnParent(plain);
         QCOMPARE(disabledShape, GrabOnParent(reference)); // the shape is the released one
 
@@ -445,17 +445,17 @@ private slots:
         latched->SetGroupIndex(1);
         latched->SetDown(true);
         QVERIFY(stage.ShowExposed());
-        QCOMPARE(latched->State(), bstExclusive);
+        QCOMPARE(latched->State(), ButtonState::Latched);
         const QImage pressedLook = GrabOnParent(latched);
         QCOMPARE(CountOf(pressedLook, Shadow()), 0);
 
         latched->setEnabled(false);
-        QCOMPARE(latched->State(), bstDisabled);
+        QCOMPARE(latched->State(), ButtonState::Disabled);
         QVERIFY(latched->Down());
         QCOMPARE(GrabOnParent(latched), GrabOnParent(released));
 
         latched->setEnabled(true);
-        QCOMPARE(latched->State(), bstExclusive);
+        QCOMPARE(latched->State(), ButtonState::Latched);
         QCOMPARE(GrabOnParent(latched), pressedLook);
     }
 
@@ -472,47 +472,47 @@ private slots:
         QTest::addColumn<bool>("downAfter");
         QTest::addColumn<int>("clicks");
 
-        QTest::newRow("click") << 0 << false << false << "p 10 10; r 10 10" << int(bstUp) << false
+        QTest::newRow("click") << 0 << false << false << "p 10 10; r 10 10" << int(ButtonState::Up) << false
                                << 1;
-        QTest::newRow("held") << 0 << false << false << "p 10 10" << int(bstDown) << false << 0;
+        QTest::newRow("held") << 0 << false << false << "p 10 10" << int(ButtonState::Down) << false << 0;
         QTest::newRow("dragged out rises")
-            << 0 << false << false << "p 10 10; m 100 10" << int(bstUp) << false << 0;
+            << 0 << false << false << "p 10 10; m 100 10" << int(ButtonState::Up) << false << 0;
         QTest::newRow("dragged back goes down")
-            << 0 << false << false << "p 10 10; m 100 10; m 20 5" << int(bstDown) << false << 0;
+            << 0 << false << false << "p 10 10; m 100 10; m 20 5" << int(ButtonState::Down) << false << 0;
         QTest::newRow("released outside: no click")
-            << 0 << false << false << "p 10 10; m 100 10; r 100 10" << int(bstUp) << false << 0;
+            << 0 << false << false << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Up) << false << 0;
         QTest::newRow("released outside without a move")
-            << 0 << false << false << "p 10 10; r 10 -3" << int(bstUp) << false << 0;
+            << 0 << false << false << "p 10 10; r 10 -3" << int(ButtonState::Up) << false << 0;
         QTest::newRow("dragged out and back, released inside")
-            << 0 << false << false << "p 10 10; m 100 10; m 74 24; r 74 24" << int(bstUp) << false
+            << 0 << false << false << "p 10 10; m 100 10; m 74 24; r 74 24" << int(ButtonState::Up) << false
             << 1;
         QTest::newRow("last pixel is inside")
-            << 0 << false << false << "p 0 0; r 74 24" << int(bstUp) << false << 1;
+            << 0 << false << false << "p 0 0; r 74 24" << int(ButtonState::Up) << false << 1;
         QTest::newRow("one past the last pixel is outside")
-            << 0 << false << false << "p 0 0; r 75 24" << int(bstUp) << false << 0;
+            << 0 << false << false << "p 0 0; r 75 24" << int(ButtonState::Up) << false << 0;
         QTest::newRow("right button takes no press")
-            << 0 << false << false << "P 10 10" << int(bstUp) << false << 0;
+            << 0 << false << false << "P 10 10" << int(ButtonState::Up) << false << 0;
         QTest::newRow("right button gives no click")
-            << 0 << false << false << "P 10 10; R 10 10" << int(bstUp) << false << 0;
+            << 0 << false << false << "P 10 10; R 10 10" << int(ButtonState::Up) << false << 0;
         QTest::newRow("group: click latches")
-            << 1 << false << false << "p 10 10; r 10 10" << int(bstExclusive) << true << 1;
+            << 1 << false << false << "p 10 10; r 10 10" << int(ButtonState::Latched) << true << 1;
         QTest::newRow("group: held before latching")
-            << 1 << false << false << "p 10 10" << int(bstDown) << false << 0;
+            << 1 << false << false << "p 10 10" << int(ButtonState::Down) << false << 0;
         QTest::newRow("group: released outside stays up")
-            << 1 << false << false << "p 10 10; m 100 10; r 100 10" << int(bstUp) << false << 0;
+            << 1 << false << false << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Up) << false << 0;
         QTest::newRow("group: latched stays latched while held")
-            << 1 << false << true << "p 10 10; m 100 10" << int(bstExclusive) << true << 0;
+            << 1 << false << true << "p 10 10; m 100 10" << int(ButtonState::Latched) << true << 0;
         QTest::newRow("group: latched, click without AllowAllUp")
-            << 1 << false << true << "p 10 10; r 10 10" << int(bstExclusive) << true << 1;
+            << 1 << false << true << "p 10 10; r 10 10" << int(ButtonState::Latched) << true << 1;
         QTest::newRow("group: latched, click with AllowAllUp")
-            << 1 << true << true << "p 10 10; r 10 10" << int(bstUp) << false << 1;
+            << 1 << true << true << "p 10 10; r 10 10" << int(ButtonState::Up) << false << 1;
         QTest::newRow("group: latched, released outside")
-            << 1 << true << true << "p 10 10; m 100 10; r 100 10" << int(bstExclusive) << true << 0;
+            << 1 << true << true << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Latched) << true << 0;
         QTest::newRow("group: AllowAllUp toggles")
-            << 1 << true << false << "p 10 10; r 10 10; p 10 10; r 10 10" << int(bstUp) << false
+            << 1 << true << false << "p 10 10; r 10 10; p 10 10; r 10 10" << int(ButtonState::Up) << false
             << 2;
         QTest::newRow("group: AllowAllUp toggles down again")
-            << 1 << true << false << "p 9 9; r 9 9; p 9 9; r 9 9; p 9 9; r 9 9" << int(bstExclusive)
+            << 1 << true << false << "p 9 9; r 9 9; p 9 9; r 9 9; p 9 9; r 9 9" << int(ButtonState::Latched)
             << true << 3;
     }
     void stateTable()
@@ -531,7 +531,7 @@ private slots:
         button->SetAllowAllUp(allowAllUp);
         button->SetDown(down);
         QVERIFY(stage.ShowExposed());
-        QSignalSpy clicked(button, &SpeedButton::clicked);
+        QSignalSpy clicked(button, &LatchButton::clicked);
         bool leftHeld = false;
         for (const QString& action : actions.split(QLatin1Char(';'))) {
             const QStringList parts = action.trimmed().split(QLatin1Char(' '));
@@ -566,16 +566,16 @@ private slots:
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
         button->SetDown(true);
         QVERIFY(!button->Down()); // no group, no latch
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->State(), ButtonState::Up);
         button->SetGroupIndex(3);
         button->SetDown(true);
-        QCOMPARE(button->State(), bstExclusive);
+        QCOMPARE(button->State(), ButtonState::Latched);
         button->SetDown(false);
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->State(), ButtonState::Up);
         button->SetDown(true);
         button->SetGroupIndex(0);
         QVERIFY(!button->Down());
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->State(), ButtonState::Up);
     }
 
     void groupHasOneButtonDown()
@@ -583,7 +583,7 @@ private slots:
         Stage stage(QSize(400, 150));
         QWidget other(&stage);
         other.setGeometry(0, 100, 400, 50);
-        TMySpeedButton* group[3];
+        RoundedButton* group[3];
         for (int i = 0; i < 3; ++i) {
             group[i] = AddButton(&stage, QRect(10 + 80 * i, 10, 75, 25));
             group[i]->SetGroupIndex(1);
@@ -601,11 +601,11 @@ private slots:
         QTest::mouseClick(group[1], Qt::LeftButton);
         QVERIFY(group[1]->Down());
         QVERIFY(!group[0]->Down());
-        QCOMPARE(group[0]->State(), bstUp);
+        QCOMPARE(group[0]->State(), ButtonState::Up);
         group[2]->SetDown(true);
         QVERIFY(!group[1]->Down());
-        QCOMPARE(group[1]->State(), bstUp);
-        QCOMPARE(group[2]->State(), bstExclusive);
+        QCOMPARE(group[1]->State(), ButtonState::Up);
+        QCOMPARE(group[2]->State(), ButtonState::Latched);
         QVERIFY(otherGroup->Down());
         QVERIFY(otherParent->Down());
     }
@@ -615,23 +615,23 @@ private slots:
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
         QVERIFY(stage.ShowExposed());
-        QSignalSpy pressed(button, &SpeedButton::mousePressed);
-        QSignalSpy clicked(button, &SpeedButton::clicked);
-        ButtonState stateInHandler = bstDisabled;
-        connect(button, &SpeedButton::mousePressed, button, [&](Qt::MouseButton, QPoint) {
+        QSignalSpy pressed(button, &LatchButton::mousePressed);
+        QSignalSpy clicked(button, &LatchButton::clicked);
+        ButtonState stateInHandler = ButtonState::Disabled;
+        connect(button, &LatchButton::mousePressed, button, [&](Qt::MouseButton, QPoint) {
             stateInHandler = button->State();
             button->setEnabled(false);
         });
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
-        QCOMPARE(stateInHandler, bstUp); // the signal comes before the press is taken
-        QCOMPARE(button->State(), bstDisabled);
+        QCOMPARE(stateInHandler, ButtonState::Up); // the signal comes before the press is taken
+        QCOMPARE(button->State(), ButtonState::Disabled);
         button->setEnabled(true);
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 12));
         QCOMPARE(pressed.count(), 1);
         QCOMPARE(pressed[0][0].value<Qt::MouseButton>(), Qt::LeftButton);
         QCOMPARE(pressed[0][1].toPoint(), QPoint(30, 12));
         QCOMPARE(clicked.count(), 0);
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->State(), ButtonState::Up);
     }
 
     void anyMouseButtonIsAnnounced()
@@ -639,7 +639,7 @@ private slots:
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
         QVERIFY(stage.ShowExposed());
-        QSignalSpy pressed(button, &SpeedButton::mousePressed);
+        QSignalSpy pressed(button, &LatchButton::mousePressed);
         QTest::mouseClick(button, Qt::RightButton, {}, QPoint(3, 4));
         QTest::mouseClick(button, Qt::MiddleButton, {}, QPoint(5, 6));
         QCOMPARE(pressed.count(), 2);
@@ -652,16 +652,16 @@ private slots:
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
         QVERIFY(stage.ShowExposed());
-        QSignalSpy clicked(button, &SpeedButton::clicked);
+        QSignalSpy clicked(button, &LatchButton::clicked);
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
-        QCOMPARE(button->State(), bstDown);
+        QCOMPARE(button->State(), ButtonState::Down);
         button->setEnabled(false);
-        QCOMPARE(button->State(), bstDisabled);
+        QCOMPARE(button->State(), ButtonState::Disabled);
         button->setEnabled(true);
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->State(), ButtonState::Up);
         QTest::mouseMove(button, QPoint(31, 12));
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(31, 12));
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->State(), ButtonState::Up);
         QCOMPARE(clicked.count(), 0);
     }
 
@@ -670,11 +670,11 @@ private slots:
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
         QVERIFY(stage.ShowExposed());
-        QSignalSpy clicked(button, &SpeedButton::clicked);
+        QSignalSpy clicked(button, &LatchButton::clicked);
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
         button->hide();
         button->show();
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->State(), ButtonState::Up);
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 12));
         QCOMPARE(clicked.count(), 0);
     }
@@ -708,7 +708,7 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);
         QVERIFY(!button->MouseInControl());
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->State(), ButtonState::Up);
     }
 
     void pressDoesNotTakeTheFocus()
@@ -733,52 +733,52 @@ private slots:
             QTest::newRow(name) << write << repaints;
         };
         row(
-            "RoundX same", [](TMySpeedButton& b) { b.SetRoundX(10); }, false);
+            "RoundX same", [](RoundedButton& b) { b.SetRoundX(10); }, false);
         row(
-            "RoundX new", [](TMySpeedButton& b) { b.SetRoundX(11); }, true);
+            "RoundX new", [](RoundedButton& b) { b.SetRoundX(11); }, true);
         row(
-            "RoundY same", [](TMySpeedButton& b) { b.SetRoundY(10); }, false);
+            "RoundY same", [](RoundedButton& b) { b.SetRoundY(10); }, false);
         row(
-            "RoundY new", [](TMySpeedButton& b) { b.SetRoundY(0); }, true);
+            "RoundY new", [](RoundedButton& b) { b.SetRoundY(0); }, true);
         row(
-            "ShadowColor same", [](TMySpeedButton& b) { b.SetShadowColor(SystemColor::BtnShadow); },
+            "ShadowColor same", [](RoundedButton& b) { b.SetShadowColor(SystemColor::BtnShadow); },
             false);
         row(
-            "ShadowColor new", [](TMySpeedButton& b) { b.SetShadowColor(Gray); }, true);
+            "ShadowColor new", [](RoundedButton& b) { b.SetShadowColor(Gray); }, true);
         row(
-            "ShadowOffsX same", [](TMySpeedButton& b) { b.SetShadowOffsX(2); }, false);
+            "ShadowOffsX same", [](RoundedButton& b) { b.SetShadowOffsX(2); }, false);
         row(
-            "ShadowOffsX new", [](TMySpeedButton& b) { b.SetShadowOffsX(3); }, true);
+            "ShadowOffsX new", [](RoundedButton& b) { b.SetShadowOffsX(3); }, true);
         row(
-            "ShadowOffsY same", [](TMySpeedButton& b) { b.SetShadowOffsY(2); }, false);
+            "ShadowOffsY same", [](RoundedButton& b) { b.SetShadowOffsY(2); }, false);
         row(
-            "ShadowOffsY new", [](TMySpeedButton& b) { b.SetShadowOffsY(1); }, true);
+            "ShadowOffsY new", [](RoundedButton& b) { b.SetShadowOffsY(1); }, true);
         row(
-            "Alignment same", [](TMySpeedButton& b) { b.SetAlignment(taCenter); }, false);
+            "Alignment same", [](RoundedButton& b) { b.SetAlignment(Qt::AlignHCenter); }, false);
         row(
-            "Alignment new", [](TMySpeedButton& b) { b.SetAlignment(taLeftJustify); }, true);
+            "Alignment new", [](RoundedButton& b) { b.SetAlignment(Qt::AlignLeft); }, true);
         row(
-            "Brush, its own", [](TMySpeedButton& b) { b.SetBrush(b.Brush()); }, false);
+            "Brush, its own", [](RoundedButton& b) { b.SetBrush(b.Brush()); }, false);
         row(
-            "Brush new", [](TMySpeedButton& b) { b.SetBrush({Gray}); }, true);
+            "Brush new", [](RoundedButton& b) { b.SetBrush({Gray}); }, true);
         row(
-            "Pen, its own", [](TMySpeedButton& b) { b.SetPen(b.Pen()); }, false);
+            "Pen, its own", [](RoundedButton& b) { b.SetPen(b.Pen()); }, false);
         row(
-            "Pen new", [](TMySpeedButton& b) { b.SetPen({ColorFromNumber(13158)}); }, true);
+            "Pen new", [](RoundedButton& b) { b.SetPen({ColorFromNumber(13158)}); }, true);
         row(
-            "Enabled same", [](TMySpeedButton& b) { b.setEnabled(true); }, false);
+            "Enabled same", [](RoundedButton& b) { b.setEnabled(true); }, false);
         row(
-            "Enabled new", [](TMySpeedButton& b) { b.setEnabled(false); }, true);
+            "Enabled new", [](RoundedButton& b) { b.setEnabled(false); }, true);
         row(
-            "Caption same", [](TMySpeedButton& b) { b.SetCaption(QStringLiteral("Ok")); }, false);
+            "Caption same", [](RoundedButton& b) { b.SetCaption(QStringLiteral("Ok")); }, false);
         row(
-            "Caption new", [](TMySpeedButton& b) { b.SetCaption(QStringLiteral("Нi")); }, true);
+            "Caption new", [](RoundedButton& b) { b.SetCaption(QStringLiteral("Нi")); }, true);
         row(
-            "Down same", [](TMySpeedButton& b) { b.SetDown(false); }, false);
+            "Down same", [](RoundedButton& b) { b.SetDown(false); }, false);
         row(
-            "NumGlyphs same", [](TMySpeedButton& b) { b.SetNumGlyphs(1); }, false);
+            "NumGlyphs same", [](RoundedButton& b) { b.SetNumGlyphs(1); }, false);
         row(
-            "font colour new", [](TMySpeedButton& b) { b.SetFontColor(Qt::red); }, true);
+            "font colour new", [](RoundedButton& b) { b.SetFontColor(Qt::red); }, true);
     }
     void repaintOnlyOnChange()
     {
@@ -803,5 +803,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SpeedButtonTest)
+QTEST_MAIN(LatchButtonTest)
 #include "tst_speedbutton.moc"

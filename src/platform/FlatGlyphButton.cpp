@@ -4,14 +4,14 @@
 
 #include <QPainter>
 
-FlatGlyphButton::FlatGlyphButton(QWidget* parent) : SpeedButton(parent)
+FlatGlyphButton::FlatGlyphButton(QWidget* parent) : LatchButton(parent)
 {
     SetFlat(true);
 }
 
 void FlatGlyphButton::Paint(QPainter& canvas)
 {
-    const bool held = State() == bstDown || State() == bstExclusive;
+    const bool held = State() == ButtonState::Down || State() == ButtonState::Latched;
     const QColor light = SystemColorValue(SystemColor::BtnHighlight);
     const QColor shadow = SystemColorValue(SystemColor::BtnShadow);
     if (held || (MouseInControl() && isEnabled())) {

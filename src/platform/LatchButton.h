@@ -10,12 +10,12 @@
 
 class QPainter;
 
-// What a speed button shows. The numbers index the cells of its glyph strip.
-enum ButtonState : std::uint8_t {
-    bstUp = 0,        // released
-    bstDisabled = 1,  // disabled
-    bstDown = 2,      // held down by the pointer
-    bstExclusive = 3, // latched down (Down in a group)
+// What a latch button shows. The numbers index the cells of its glyph strip.
+enum class ButtonState : std::uint8_t {
+    Up = 0,       // released
+    Disabled = 1, // disabled
+    Down = 2,     // held down by the pointer
+    Latched = 3,  // latched down (Down in a group)
 };
 
 // A button without a window look of its own: it keeps the press, track and
@@ -31,11 +31,11 @@ enum ButtonState : std::uint8_t {
 // The caption font is the widget's font(); its colour is FontColor(). Enabled
 // is the widget's isEnabled()/setEnabled(). Speed buttons never take the
 // keyboard focus and have no hover look.
-class SpeedButton : public QWidget {
+class LatchButton : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SpeedButton(QWidget* parent = nullptr);
+    explicit LatchButton(QWidget* parent = nullptr);
 
     ButtonState State() const { return m_state; }
 
@@ -64,10 +64,6 @@ public:
     // Whether a click may raise the group's down button, leaving all up.
     bool AllowAllUp() const { return m_allowAllUp; }
     void SetAllowAllUp(bool allow) { m_allowAllUp = allow; }
-
-    // A free number for the owner: a command code or a count.
-    int Tag() const { return m_tag; }
-    void SetTag(int tag) { m_tag = tag; }
 
     // A flat button repaints when the pointer enters or leaves it, for a
     // subclass that draws a hover look from MouseInControl().
@@ -102,7 +98,7 @@ private:
     void RaiseOthersInGroup();
     void StopTracking();
 
-    ButtonState m_state = bstUp;
+    ButtonState m_state = ButtonState::Up;
     QString m_caption;
     Color m_fontColor{Qt::black};
     QImage m_glyph;
@@ -110,7 +106,6 @@ private:
     bool m_down = false;
     int m_groupIndex = 0;
     bool m_allowAllUp = false;
-    int m_tag = 0;
     bool m_flat = false;
     bool m_mouseInControl = false;
     bool m_tracking = false;

@@ -1,16 +1,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
-#include "platform/SpeedButton.h"
-
-#include <cstdint>
-
-// Horizontal placement of a caption.
-enum TAlignment : std::uint8_t {
-    taLeftJustify = 0,
-    taRightJustify = 1,
-    taCenter = 2,
-};
+#include "platform/LatchButton.h"
 
 // The rounded shadow button of the main window: a face with rounded corners
 // over a shadow of the same shape shifted right and down, or one cell of its
@@ -18,11 +9,11 @@ enum TAlignment : std::uint8_t {
 // latched down, the face (and caption) moves onto the shadow's place.
 //
 // Setters request a repaint only when the value changes.
-class TMySpeedButton : public SpeedButton {
+class RoundedButton : public LatchButton {
     Q_OBJECT
 
 public:
-    explicit TMySpeedButton(QWidget* owner = nullptr);
+    explicit RoundedButton(QWidget* owner = nullptr);
 
     // Fill of the face.
     const CanvasBrush& Brush() const { return m_brush; }
@@ -48,8 +39,9 @@ public:
     int ShadowOffsY() const { return m_shadowOffsY; }
     void SetShadowOffsY(int value);
 
-    TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment alignment);
+    // Horizontal placement of the caption; the vertical is always centred.
+    Qt::Alignment Alignment() const { return m_alignment; }
+    void SetAlignment(Qt::Alignment alignment);
 
 protected:
     void Paint(QPainter& canvas) override;
@@ -67,7 +59,7 @@ private:
     Color m_shadowColor{SystemColor::BtnShadow};
     int m_shadowOffsX = 2;
     int m_shadowOffsY = 2;
-    TAlignment m_alignment = taCenter;
+    Qt::Alignment m_alignment = Qt::AlignHCenter;
 
     // Glyph() with its transparent colour made see-through, and the key of the
     // glyph it was made from.

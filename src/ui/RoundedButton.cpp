@@ -1,4 +1,4 @@
-#include "ui/MySpeedButton.h"
+#include "ui/RoundedButton.h"
 
 #include "platform/SeeThrough.h"
 
@@ -16,60 +16,60 @@ template <typename T> bool Assign(T& field, const T& value)
 
 } // namespace
 
-TMySpeedButton::TMySpeedButton(QWidget* owner) : SpeedButton(owner)
+RoundedButton::RoundedButton(QWidget* owner) : LatchButton(owner)
 {
     resize(75, 25);
 }
 
-void TMySpeedButton::SetBrush(const CanvasBrush& brush)
+void RoundedButton::SetBrush(const CanvasBrush& brush)
 {
     if (Assign(m_brush, brush))
         update();
 }
 
-void TMySpeedButton::SetPen(const CanvasPen& pen)
+void RoundedButton::SetPen(const CanvasPen& pen)
 {
     if (Assign(m_pen, pen))
         update();
 }
 
-void TMySpeedButton::SetRoundX(int value)
+void RoundedButton::SetRoundX(int value)
 {
     if (Assign(m_roundX, value))
         update();
 }
 
-void TMySpeedButton::SetRoundY(int value)
+void RoundedButton::SetRoundY(int value)
 {
     if (Assign(m_roundY, value))
         update();
 }
 
-void TMySpeedButton::SetShadowColor(const Color& color)
+void RoundedButton::SetShadowColor(const Color& color)
 {
     if (Assign(m_shadowColor, color))
         update();
 }
 
-void TMySpeedButton::SetShadowOffsX(int value)
+void RoundedButton::SetShadowOffsX(int value)
 {
     if (Assign(m_shadowOffsX, value))
         update();
 }
 
-void TMySpeedButton::SetShadowOffsY(int value)
+void RoundedButton::SetShadowOffsY(int value)
 {
     if (Assign(m_shadowOffsY, value))
         update();
 }
 
-void TMySpeedButton::SetAlignment(TAlignment alignment)
+void RoundedButton::SetAlignment(Qt::Alignment alignment)
 {
     if (Assign(m_alignment, alignment))
         update();
 }
 
-void TMySpeedButton::Paint(QPainter& canvas)
+void RoundedButton::Paint(QPainter& canvas)
 {
     if (Glyph().isNull())
         DrawShape(canvas);
@@ -78,48 +78,48 @@ void TMySpeedButton::Paint(QPainter& canvas)
 
     // The caption is placed in the whole button, not in the face.
     QRect textRect(0, 0, width(), height());
-    if (State() == bstDown || State() == bstExclusive)
+    if (State() == ButtonState::Down || State() == ButtonState::Latched)
         textRect.translate(m_shadowOffsX, m_shadowOffsY);
     canvas.setFont(font());
     QColor color = FontColor().Resolve();
-    if (State() == bstDisabled) {
+    if (State() == ButtonState::Disabled) {
         DrawCaption(canvas, textRect.translated(1, 1), Qt::white);
         color = QColor(128, 128, 128);
     }
     DrawCaption(canvas, textRect, color);
 }
 
-void TMySpeedButton::DrawShape(QPainter& canvas)
+void RoundedButton::DrawShape(QPainter& canvas)
 {
     const int w = width();
     const int h = height();
     switch (State()) {
-    case bstUp:
-    case bstDisabled:
+    case ButtonState::Up:
+    case ButtonState::Disabled:
         DrawRoundRect(canvas, CanvasPen{.style = Qt::NoPen}, CanvasBrush{m_shadowColor},
                       m_shadowOffsX, m_shadowOffsY, w + 1, h + 1, m_roundX, m_roundY);
         DrawRoundRect(canvas, m_pen, m_brush, m_pen.width - 1, m_pen.width - 1, w - m_shadowOffsX,
                       h - m_shadowOffsY, m_roundX, m_roundY);
         break;
-    case bstDown:
-    case bstExclusive:
+    case ButtonState::Down:
+    case ButtonState::Latched:
         DrawRoundRect(canvas, m_pen, m_brush, m_shadowOffsX, m_shadowOffsY, w, h, m_roundX,
                       m_roundY);
         break;
     }
 }
 
-void TMySpeedButton::DrawGlyph(QPainter& canvas)
+void RoundedButton::DrawGlyph(QPainter& canvas)
 {
     const QImage& strip = SeeThroughGlyph();
     const int cellWidth = strip.width() / NumGlyphs();
     const int cellHeight = strip.height();
-    const int state = State();
+    const int state = int(State());
     int cell = state;
     if (cell > NumGlyphs() - 1)
         cell = 0;
 
-    if (cell == state || state == bstUp || state == bstDisabled) {
+    if (cell == state || state == int(ButtonState::Up) || state == int(ButtonState::Disabled)) {
         canvas.drawImage(QPoint(0, 0), strip, QRect(cell * cellWidth, 0, cellWidth, cellHeight));
         return;
     }
@@ -130,22 +130,12 @@ void TMySpeedButton::DrawGlyph(QPainter& canvas)
         canvas.drawImage(QPoint(m_shadowOffsX, m_shadowOffsY), strip, source);
 }
 
-void TMySpeedButton::DrawCaption(QPainter& canvas, const QRect& rect, const QColor& color) const
+void RoundedButton::DrawCaption(QPainter& canvas, const QRect& rect, const QColor& color) const
 {
     if (Caption().isEmpty())
         return;
-    int flags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::AlignVCenter;
-    switch (m_alignment) {
-    case taLeftJustify:
-        flags |= Qt::AlignLeft;
-        break;
-    case taRightJustify:
-        flags |= Qt::AlignRight;
-        break;
-    case taCenter:
-        flags |= Qt::AlignHCenter;
-        break;
-    }
+    const int flags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::AlignVCenter |
+                      int(m_alignment & Qt::AlignHorizontal_Mask);
     canvas.save();
     canvas.setClipRect(rect, Qt::IntersectClip);
     canvas.setPen(color);
@@ -154,7 +144,7 @@ void TMySpeedButton::DrawCaption(QPainter& canvas, const QRect& rect, const QCol
 }
 
 // The colour of the strip's bottom-left pixel is see-through in every cell.
-const QImage& TMySpeedButton::SeeThroughGlyph()
+const QImage& RoundedButton::SeeThroughGlyph()
 {
     if (Glyph().cacheKey() == m_seeThroughKey)
         return m_seeThroughGlyph;

@@ -1,4 +1,4 @@
-#include "platform/SpeedButton.h"
+#include "platform/LatchButton.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -7,13 +7,13 @@
 
 #include <algorithm>
 
-SpeedButton::SpeedButton(QWidget* parent) : QWidget(parent)
+LatchButton::LatchButton(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     m_state = RestingState();
 }
 
-void SpeedButton::SetCaption(const QString& caption)
+void LatchButton::SetCaption(const QString& caption)
 {
     if (caption == m_caption)
         return;
@@ -21,7 +21,7 @@ void SpeedButton::SetCaption(const QString& caption)
     update();
 }
 
-void SpeedButton::SetFontColor(const Color& color)
+void LatchButton::SetFontColor(const Color& color)
 {
     if (color == m_fontColor)
         return;
@@ -29,7 +29,7 @@ void SpeedButton::SetFontColor(const Color& color)
     update();
 }
 
-void SpeedButton::SetGlyph(const QImage& glyph)
+void LatchButton::SetGlyph(const QImage& glyph)
 {
     if (glyph == m_glyph)
         return;
@@ -37,7 +37,7 @@ void SpeedButton::SetGlyph(const QImage& glyph)
     update();
 }
 
-void SpeedButton::SetNumGlyphs(int count)
+void LatchButton::SetNumGlyphs(int count)
 {
     count = std::clamp(count, 1, 4);
     if (count == m_numGlyphs)
@@ -46,7 +46,7 @@ void SpeedButton::SetNumGlyphs(int count)
     update();
 }
 
-void SpeedButton::SetDown(bool down)
+void LatchButton::SetDown(bool down)
 {
     if (m_groupIndex == 0)
         down = false;
@@ -58,7 +58,7 @@ void SpeedButton::SetDown(bool down)
     SetState(RestingState());
 }
 
-void SpeedButton::SetGroupIndex(int index)
+void LatchButton::SetGroupIndex(int index)
 {
     if (index == m_groupIndex)
         return;
@@ -73,7 +73,7 @@ void SpeedButton::SetGroupIndex(int index)
         SetState(RestingState());
 }
 
-void SpeedButton::SetFlat(bool flat)
+void LatchButton::SetFlat(bool flat)
 {
     if (flat == m_flat)
         return;
@@ -81,35 +81,35 @@ void SpeedButton::SetFlat(bool flat)
     update();
 }
 
-void SpeedButton::paintEvent(QPaintEvent*)
+void LatchButton::paintEvent(QPaintEvent*)
 {
     QPainter canvas(this);
     Paint(canvas);
 }
 
-void SpeedButton::mousePressEvent(QMouseEvent* event)
+void LatchButton::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    const QPointer<SpeedButton> self(this);
+    const QPointer<LatchButton> self(this);
     emit mousePressed(event->button(), event->position().toPoint());
     // The receiver may have disabled or even deleted the button.
     if (!self || !isEnabled() || event->button() != Qt::LeftButton)
         return;
     m_tracking = true;
     if (!m_down)
-        SetState(bstDown);
+        SetState(ButtonState::Down);
 }
 
-void SpeedButton::mouseMoveEvent(QMouseEvent* event)
+void LatchButton::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
     if (!m_tracking)
         return;
     const bool inside = rect().contains(event->position().toPoint());
-    SetState(m_down ? bstExclusive : (inside ? bstDown : bstUp));
+    SetState(m_down ? ButtonState::Latched : (inside ? ButtonState::Down : ButtonState::Up));
 }
 
-void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
+void LatchButton::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
     if (!m_tracking)
@@ -131,7 +131,7 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-void SpeedButton::changeEvent(QEvent* event)
+void LatchButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) {
         m_tracking = false;
@@ -141,14 +141,14 @@ void SpeedButton::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void SpeedButton::hideEvent(QHideEvent* event)
+void LatchButton::hideEvent(QHideEvent* event)
 {
     // A hidden button gets no release; don't leave it looking pressed.
     StopTracking();
     QWidget::hideEvent(event);
 }
 
-void SpeedButton::enterEvent(QEnterEvent* event)
+void LatchButton::enterEvent(QEnterEvent* event)
 {
     m_mouseInControl = true;
     if (m_flat)
@@ -156,7 +156,7 @@ void SpeedButton::enterEvent(QEnterEvent* event)
     QWidget::enterEvent(event);
 }
 
-void SpeedButton::leaveEvent(QEvent* event)
+void LatchButton::leaveEvent(QEvent* event)
 {
     m_mouseInControl = false;
     if (m_flat)
@@ -164,14 +164,14 @@ void SpeedButton::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-ButtonState SpeedButton::RestingState() const
+ButtonState LatchButton::RestingState() const
 {
     if (!isEnabled())
-        return bstDisabled;
-    return m_down && m_groupIndex != 0 ? bstExclusive : bstUp;
+        return ButtonState::Disabled;
+    return m_down && m_groupIndex != 0 ? ButtonState::Latched : ButtonState::Up;
 }
 
-void SpeedButton::SetState(ButtonState state)
+void LatchButton::SetState(ButtonState state)
 {
     if (state == m_state)
         return;
@@ -179,12 +179,12 @@ void SpeedButton::SetState(ButtonState state)
     update();
 }
 
-void SpeedButton::RaiseOthersInGroup()
+void LatchButton::RaiseOthersInGroup()
 {
     if (m_groupIndex == 0 || !parentWidget())
         return;
-    const auto siblings = parentWidget()->findChildren<SpeedButton*>(Qt::FindDirectChildrenOnly);
-    for (SpeedButton* other : siblings) {
+    const auto siblings = parentWidget()->findChildren<LatchButton*>(Qt::FindDirectChildrenOnly);
+    for (LatchButton* other : siblings) {
         if (other != this && other->m_groupIndex == m_groupIndex && other->m_down) {
             other->m_down = false;
             if (!other->m_tracking)
@@ -193,7 +193,7 @@ void SpeedButton::RaiseOthersInGroup()
     }
 }
 
-void SpeedButton::StopTracking()
+void LatchButton::StopTracking()
 {
     if (!m_tracking)
         return;

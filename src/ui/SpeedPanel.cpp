@@ -1,8 +1,8 @@
-#include "ui/UParams.h"
+#include "ui/SpeedPanel.h"
 
 #include "platform/Colors.h"
 #include "platform/Shapes.h"
-#include "platform/SpeedButton.h"
+#include "platform/LatchButton.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -20,9 +20,9 @@ QFont panelFont()
 
 } // namespace
 
-TfmParams::TfmParams(QWidget* owner, SpeedButton* toggle) : QWidget(owner), m_toggle(toggle)
+SpeedPanel::SpeedPanel(QWidget* owner, LatchButton* toggle) : QWidget(owner), m_toggle(toggle)
 {
-    setObjectName(QStringLiteral("fmParams"));
+    setObjectName(QStringLiteral("speedPanel"));
     resize(241, 108);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -47,32 +47,32 @@ TfmParams::TfmParams(QWidget* owner, SpeedButton* toggle) : QWidget(owner), m_to
     fast->setFont(panelFont());
     fast->setGeometry(160, 56, 39, 13);
 
-    tbSpeed = new QSlider(Qt::Horizontal, group);
-    tbSpeed->setObjectName(QStringLiteral("tbSpeed"));
-    tbSpeed->setGeometry(24, 24, 161, 33);
-    tbSpeed->setRange(1, 6);
-    tbSpeed->setValue(1);
-    tbSpeed->setSingleStep(1);
-    tbSpeed->setPageStep(2);
-    tbSpeed->setTickInterval(1);
-    tbSpeed->setTickPosition(QSlider::TicksBelow);
-    tbSpeed->setFocusPolicy(Qt::StrongFocus);
+    speedSlider = new QSlider(Qt::Horizontal, group);
+    speedSlider->setObjectName(QStringLiteral("speedSlider"));
+    speedSlider->setGeometry(24, 24, 161, 33);
+    speedSlider->setRange(1, 6);
+    speedSlider->setValue(1);
+    speedSlider->setSingleStep(1);
+    speedSlider->setPageStep(2);
+    speedSlider->setTickInterval(1);
+    speedSlider->setTickPosition(QSlider::TicksBelow);
+    speedSlider->setFocusPolicy(Qt::StrongFocus);
 
     hide();
 }
 
-int TfmParams::Speed() const
+int SpeedPanel::Speed() const
 {
-    return tbSpeed->value();
+    return speedSlider->value();
 }
 
-void TfmParams::SetSpeed(int speed)
+void SpeedPanel::SetSpeed(int speed)
 {
     // The track bar keeps its position within its range.
-    tbSpeed->setValue(speed);
+    speedSlider->setValue(speed);
 }
 
-void TfmParams::showEvent(QShowEvent* event)
+void SpeedPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
@@ -81,7 +81,7 @@ void TfmParams::showEvent(QShowEvent* event)
     move(m_toggle->x() + m_toggle->width() - width(), m_toggle->y() - height() - 2);
 }
 
-void TfmParams::hideEvent(QHideEvent* event)
+void SpeedPanel::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (event->spontaneous())
@@ -93,7 +93,7 @@ void TfmParams::hideEvent(QHideEvent* event)
         parentWidget()->setFocus(Qt::OtherFocusReason);
 }
 
-void TfmParams::keyPressEvent(QKeyEvent* event)
+void SpeedPanel::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         hide();
@@ -102,7 +102,7 @@ void TfmParams::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TfmParams::mousePressEvent(QMouseEvent* event)
+void SpeedPanel::mousePressEvent(QMouseEvent* event)
 {
     // Presses on the panel are its own and never reach the main window.
     event->accept();
