@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers for tests that look at speed buttons: a stage of one known colour,
+// Helpers for tests that look at latch buttons: a stage of one known colour,
 // grabbing a button as it shows on its parent, bringing it into a state,
 // counting repaints, and the reference pixels of a caption.
 //
@@ -61,7 +61,7 @@ inline RoundedButton* AddButton(QWidget* parent, const QRect& geometry,
     auto* button = new RoundedButton(parent);
     button->setGeometry(geometry);
     button->setFont(CrispFont());
-    button->SetCaption(caption);
+    button->setCaption(caption);
     button->show();
     return button;
 }
@@ -105,8 +105,8 @@ inline void EnterState(LatchButton* button, ButtonState state, int group = 1)
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
         break;
     case ButtonState::Latched:
-        button->SetGroupIndex(group);
-        button->SetDown(true);
+        button->setGroupIndex(group);
+        button->setDown(true);
         break;
     }
 }

@@ -162,7 +162,7 @@ void ClosingTest::Click(QWidget* widget, QPoint at)
 void ClosingTest::ClickListRow(int row)
 {
     OwnerDrawListBox* list = m_main->programPanel->programList;
-    Click(list, list->RowRect(row).center());
+    Click(list, list->rowRect(row).center());
 }
 
 void ClosingTest::Request(const QString& request, int listRow)
@@ -240,7 +240,7 @@ void ClosingTest::closingDuringAnAction()
         if (moment == QLatin1String("trail"))
             return ms > 0 && m_main->trailPicture->isVisible();
         if (moment == QLatin1String("pause"))
-            return ms == 500 && m_main->programPanel->programList->ItemIndex() == 3;
+            return ms == 500 && m_main->programPanel->programList->itemIndex() == 3;
         return ms < 0 && m_main->bubbleText->isVisible();
     };
     bool requested = false;

@@ -66,7 +66,7 @@ struct Look {
 
 Look LookOf(const RoundedButton* button)
 {
-    return {button->Caption(), button->font().bold(), button->FontColor().Resolve(),
+    return {button->caption(), button->font().bold(), button->fontColor().resolve(),
             button->isEnabled()};
 }
 
@@ -413,20 +413,20 @@ void MainWindowTest::layoutPlacesEveryControl()
 
 void MainWindowTest::commandCaptionsComeFromTheCommandTable()
 {
-    QCOMPARE(m_main->jumpButton->Caption(), QStringLiteral("Стрибни"));
-    QCOMPARE(m_main->stepButton->Caption(), QStringLiteral("Зроби крок"));
-    QCOMPARE(m_main->turnLeftButton->Caption(), QStringLiteral("Повернись ліворуч"));
-    QCOMPARE(m_main->turnRightButton->Caption(), QStringLiteral("Повернись праворуч"));
+    QCOMPARE(m_main->jumpButton->caption(), QStringLiteral("Стрибни"));
+    QCOMPARE(m_main->stepButton->caption(), QStringLiteral("Зроби крок"));
+    QCOMPARE(m_main->turnLeftButton->caption(), QStringLiteral("Повернись ліворуч"));
+    QCOMPARE(m_main->turnRightButton->caption(), QStringLiteral("Повернись праворуч"));
 
     // Captioning again restores the movement commands' captions and leaves
     // the loop buttons' own.
-    m_main->turnLeftButton->SetCaption(QStringLiteral("x"));
-    m_main->repeatButton->SetCaption(QStringLiteral("y"));
-    m_main->untilEdgeButton->SetCaption(QStringLiteral("z"));
+    m_main->turnLeftButton->setCaption(QStringLiteral("x"));
+    m_main->repeatButton->setCaption(QStringLiteral("y"));
+    m_main->untilEdgeButton->setCaption(QStringLiteral("z"));
     m_main->setCommandCaptions();
-    QCOMPARE(m_main->turnLeftButton->Caption(), QStringLiteral("Повернись ліворуч"));
-    QCOMPARE(m_main->repeatButton->Caption(), QStringLiteral("y"));
-    QCOMPARE(m_main->untilEdgeButton->Caption(), QStringLiteral("z"));
+    QCOMPARE(m_main->turnLeftButton->caption(), QStringLiteral("Повернись ліворуч"));
+    QCOMPARE(m_main->repeatButton->caption(), QStringLiteral("y"));
+    QCOMPARE(m_main->untilEdgeButton->caption(), QStringLiteral("z"));
 }
 
 void MainWindowTest::modeChanges_data()
@@ -473,7 +473,7 @@ void MainWindowTest::modeChanges()
     QCOMPARE(m_main->bubble->isVisible(), toRecording);
     QCOMPARE(m_main->programPanel->programList->hasFocus(), toRecording);
     QCOMPARE(m_main->repeatButton->isEnabled(), toRecording);
-    QCOMPARE(m_main->recordButton->Caption(), toRecording ? StopRecordCaption : RecordCaption);
+    QCOMPARE(m_main->recordButton->caption(), toRecording ? StopRecordCaption : RecordCaption);
 }
 
 void MainWindowTest::enabledStates_data()
@@ -616,7 +616,7 @@ void MainWindowTest::runOfFaultyProgramSelectsTheFault()
 
     QCOMPARE(m_main->editMode, EditMode::Direct);
     QCOMPARE(m_said, QStringList{SaidFaulty});
-    QCOMPARE(m_main->programPanel->programList->ItemIndex(), 3);
+    QCOMPARE(m_main->programPanel->programList->itemIndex(), 3);
     QCOMPARE(LookOf(m_main->recordButton), (Look{FixCaption, true, Black, true}));
     QCOMPARE(LookOf(m_main->runButton), (Look{RunCaption, false, Black, true}));
     QVERIFY(LogicError);
@@ -630,7 +630,7 @@ void MainWindowTest::runOfFaultyProgramSelectsTheFault()
     Click(m_main->recordButton);
     Click(m_main->jumpButton);
     QVERIFY(!LogicError);
-    QCOMPARE(m_main->recordButton->Caption(), StopRecordCaption);
+    QCOMPARE(m_main->recordButton->caption(), StopRecordCaption);
 }
 
 void MainWindowTest::cleanRun()
@@ -654,7 +654,7 @@ void MainWindowTest::cleanRun()
     } during;
     QList<int> shown;
     m_clock.onBlock = [&] {
-        const int line = m_main->programPanel->programList->ItemIndex();
+        const int line = m_main->programPanel->programList->itemIndex();
         if (m_main->field().Running && (shown.isEmpty() || shown.last() != line))
             shown << line;
         if (during.seen || !m_main->field().Running)
@@ -679,7 +679,7 @@ void MainWindowTest::cleanRun()
     QCOMPARE(shown, (QList<int>{1, 2, 3, 4}));
 
     QCOMPARE(m_said, QStringList{SaidFinished});
-    QCOMPARE(m_main->programPanel->programList->ItemIndex(), -1);
+    QCOMPARE(m_main->programPanel->programList->itemIndex(), -1);
     QCOMPARE(LookOf(m_main->runButton), (Look{RunCaption, true, Green, true}));
     QCOMPARE(LookOf(m_main->recordButton), (Look{RecordCaption, false, Black, true}));
     QVERIFY(m_main->programPanel->isEnabled());
@@ -720,7 +720,7 @@ void MainWindowTest::runWithRefusal()
     QCOMPARE(m_main->field().ActorCol, 1);
     QCOMPARE(LookOf(m_main->recordButton), (Look{FixCaption, true, Black, true}));
     QCOMPARE(LookOf(m_main->runButton), (Look{RunCaption, false, Black, true}));
-    QCOMPARE(m_main->programPanel->programList->ItemIndex(), -1);
+    QCOMPARE(m_main->programPanel->programList->itemIndex(), -1);
 }
 
 void MainWindowTest::stopDuringJump_data()
@@ -755,7 +755,7 @@ void MainWindowTest::stopDuringJump()
     QCOMPARE(m_main->field().ActorCol, 1);
     QVERIFY(m_said.isEmpty());
     QVERIFY(!ScriptFinished);
-    QCOMPARE(m_main->programPanel->programList->ItemIndex(), 2);
+    QCOMPARE(m_main->programPanel->programList->itemIndex(), 2);
     QCOMPARE(LookOf(m_main->runButton), (Look{RunCaption, true, Black, true}));
     QVERIFY(m_main->programPanel->isEnabled());
     QVERIFY(m_main->jumpButton->isEnabled());
@@ -833,7 +833,7 @@ void MainWindowTest::countArrows()
     for (QChar press : presses)
         Click(press == u'u' ? m_main->timesUpButton : m_main->timesDownButton);
     QCOMPARE(m_main->loopCount(), count);
-    QCOMPARE(m_main->timesButton->Caption(), caption);
+    QCOMPARE(m_main->timesButton->caption(), caption);
 
     // The count goes into the next loop ending.
     Click(m_main->timesButton);
@@ -854,13 +854,13 @@ void MainWindowTest::countSurvivesModesAndRestart()
     Click(m_main->restartButton);
     Click(m_main->recordButton);
     QCOMPARE(m_main->loopCount(), 7);
-    QCOMPARE(m_main->timesButton->Caption(), QStringLiteral("7 разів"));
+    QCOMPARE(m_main->timesButton->caption(), QStringLiteral("7 разів"));
 
     // A new start begins at 4 again.
     m_main.reset();
     MakeWindow();
     QCOMPARE(m_main->loopCount(), 4);
-    QCOMPARE(m_main->timesButton->Caption(), QStringLiteral("4 рази"));
+    QCOMPARE(m_main->timesButton->caption(), QStringLiteral("4 рази"));
 }
 
 void MainWindowTest::escHidesSpeedPanelThenCloses()
@@ -873,7 +873,7 @@ void MainWindowTest::escHidesSpeedPanelThenCloses()
     // Typed in the track bar: the main window sees it first.
     QTest::keyClick(m_main->speedPanel->speedSlider, Qt::Key_Escape);
     QVERIFY(!m_main->speedPanel->isVisible());
-    QVERIFY(!m_main->settingsButton->Down());
+    QVERIFY(!m_main->settingsButton->isDown());
     QVERIFY(m_main->isVisible());
     QVERIFY(!TerminateRequested());
     QVERIFY(!QFile::exists(StateFileName));
@@ -891,7 +891,7 @@ void MainWindowTest::speedPanelSitsAboveItsButton()
     QVERIFY(!m_main->speedPanel->isVisible());
     Click(m_main->settingsButton);
     QVERIFY(m_main->speedPanel->isVisible());
-    QVERIFY(m_main->settingsButton->Down());
+    QVERIFY(m_main->settingsButton->isDown());
     QCOMPARE(m_main->speedPanel->geometry(), QRect(15, 443, 241, 108));
     QCOMPARE(m_main->speedPanel->speedSlider->value(), 1);
     // Its lower right corner is 2 pixels above the button's upper right one.
@@ -900,12 +900,12 @@ void MainWindowTest::speedPanelSitsAboveItsButton()
 
     Click(m_main->settingsButton);
     QVERIFY(!m_main->speedPanel->isVisible());
-    QVERIFY(!m_main->settingsButton->Down());
+    QVERIFY(!m_main->settingsButton->isDown());
 
     // Hidden by anything else, the button rises as well.
     Click(m_main->settingsButton);
     m_main->speedPanel->hide();
-    QVERIFY(!m_main->settingsButton->Down());
+    QVERIFY(!m_main->settingsButton->isDown());
 }
 
 void MainWindowTest::speedPanelHideRule_data()
@@ -941,7 +941,7 @@ void MainWindowTest::speedPanelHideRule()
     QVERIFY(m_main->speedPanel->isVisible());
     Click(Control(target), at, Qt::MouseButton(button));
     QCOMPARE(m_main->speedPanel->isVisible(), stays);
-    QCOMPARE(m_main->settingsButton->Down(), stays);
+    QCOMPARE(m_main->settingsButton->isDown(), stays);
 }
 
 void MainWindowTest::firstActivationLoadsOnce()
@@ -958,11 +958,11 @@ void MainWindowTest::firstActivationLoadsOnce()
     QTRY_VERIFY(m_main->activated);
 
     QCOMPARE(Script.size(), 5);
-    QCOMPARE(m_main->programPanel->programList->Count(), 5);
+    QCOMPARE(m_main->programPanel->programList->count(), 5);
     QCOMPARE(m_main->speedPanel->speedSlider->value(), 3);
     QVERIFY(m_main->programPanel->isVisible());
     QVERIFY(m_main->panelEdgeLeft->isVisible());
-    QCOMPARE(m_main->programPanel->programList->ItemIndex(), -1);
+    QCOMPARE(m_main->programPanel->programList->itemIndex(), -1);
     QCOMPARE(m_main->editMode, EditMode::Direct);
     QVERIFY(ScriptReady);
     QCOMPARE(m_main->field().ActorCol, 0);
@@ -1022,7 +1022,7 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
         if (input == QLatin1String("below"))
             Click(viewport, QPoint(90, 400));
         else if (input == QLatin1String("row"))
-            Click(panel->programList, panel->programList->RowRect(3).center());
+            Click(panel->programList, panel->programList->rowRect(3).center());
         else if (input == QLatin1String("page"))
             Click(panel->ruledLines[10]);
         else if (input == QLatin1String("delete"))
@@ -1033,7 +1033,7 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
                 QTest::keyClick(focus ? focus : m_main.get(), key);
             }
         during.mode = m_main->editMode;
-        during.caption = m_main->recordButton->Caption();
+        during.caption = m_main->recordButton->caption();
         during.bubble = m_main->bubbleText->isVisible();
         if (stop)
             QTest::mouseClick(m_main->runButton, Qt::LeftButton);

@@ -344,7 +344,7 @@ void ScriptPanelTest::showLineScrollsInWholeRows()
     panel().ShowLine(line);
     Settle();
     QCOMPARE(panel().scrollPosition(), position);
-    QCOMPARE(list().ItemIndex(), line);
+    QCOMPARE(list().itemIndex(), line);
     // What the pupil sees: the list moved by that much in the viewport.
     QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -position);
     const int top = line * Row - position;
@@ -360,7 +360,7 @@ void ScriptPanelTest::showLineMinusOneClearsWithoutScrolling()
     const int position = panel().scrollPosition();
     panel().ShowLine(-1);
     Settle();
-    QCOMPARE(list().ItemIndex(), -1);
+    QCOMPARE(list().itemIndex(), -1);
     QCOMPARE(panel().scrollPosition(), position);
     QVERIFY(!panel().deleteButton->isEnabled());
 }
@@ -377,7 +377,7 @@ void ScriptPanelTest::insertionAtTheEndKeepsTheNewRowInView()
     QTest::mouseClick(m_main->stepButton, Qt::LeftButton);
     Settle();
     QCOMPARE(Script.size(), 41);
-    QCOMPARE(list().ItemIndex(), 39);
+    QCOMPARE(list().itemIndex(), 39);
     QCOMPARE(panel().listScroller->verticalScrollBar()->maximum(), 342);
     QCOMPARE(panel().scrollPosition(), 342);
     QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -342);
@@ -387,7 +387,7 @@ void ScriptPanelTest::insertionAtTheEndKeepsTheNewRowInView()
     QTest::mouseClick(panel().deleteButton, Qt::LeftButton);
     Settle();
     QCOMPARE(Script.size(), 40);
-    QCOMPARE(list().ItemIndex(), 38);
+    QCOMPARE(list().itemIndex(), 38);
     QCOMPARE(panel().scrollPosition(), 323);
     QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -323);
 }
@@ -494,8 +494,8 @@ void ScriptPanelTest::selectedRowUsesHighlightColours()
     list().clearFocus(); // no focus frame in the picture
     Settle();
     const QImage image = grabList();
-    const QColor highlight = Opaque(SystemColorValue(SystemColor::Highlight));
-    const QColor highlightText = Opaque(SystemColorValue(SystemColor::HighlightText));
+    const QColor highlight = Opaque(systemColorValue(SystemColor::Highlight));
+    const QColor highlightText = Opaque(systemColorValue(SystemColor::HighlightText));
 
     const int top = 4 * Row;
     QCOMPARE(At(image, 0, top), highlight);
@@ -613,7 +613,7 @@ void ScriptPanelTest::keysMoveTheSelection()
     QCOMPARE(m_main->editMode, EditMode::Recording);
     panel().ShowLine(from);
     QTest::keyClick(&list(), Qt::Key(key));
-    QCOMPARE(list().ItemIndex(), to);
+    QCOMPARE(list().itemIndex(), to);
     // Moving by keys is no click: the mode stays.
     QCOMPARE(m_main->editMode, EditMode::Recording);
     QCOMPARE(Script.size(), 6);
@@ -643,7 +643,7 @@ void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
     QVERIFY(m_main->bubbleText->isVisible());
     QCOMPARE(m_main->bubbleText->text(), QStringLiteral("Записую програму..."));
     QCOMPARE(Script.size(), 5);
-    QCOMPARE(list().Count(), 5);
+    QCOMPARE(list().count(), 5);
 }
 
 void ScriptPanelTest::deleteKeyOnCommandRowDeletesIt()
@@ -655,8 +655,8 @@ void ScriptPanelTest::deleteKeyOnCommandRowDeletesIt()
     QTest::keyClick(&list(), Qt::Key_Delete);
     QCOMPARE(Script.size(), 4);
     QCOMPARE(Script[2].Code, cmdJump);
-    QCOMPARE(list().Count(), 4);
-    QCOMPARE(list().ItemIndex(), 2);
+    QCOMPARE(list().count(), 4);
+    QCOMPARE(list().itemIndex(), 2);
 }
 
 void ScriptPanelTest::altF4ClosesButCtrlAltF4DoesNot()
@@ -679,20 +679,20 @@ void ScriptPanelTest::firstLetterSearchCountsAsClick()
     SetNestingExample(); // "Зроби крок" is row 4, "кінець" row 9
     Rebuild();
     panel().endRecording();
-    QCOMPARE(list().ItemIndex(), -1);
+    QCOMPARE(list().itemIndex(), -1);
     QCOMPARE(m_main->editMode, EditMode::Direct);
 
     TypeText(&list(), QStringLiteral("з"));
-    QCOMPARE(list().ItemIndex(), 4);
+    QCOMPARE(list().itemIndex(), 4);
     QCOMPARE(m_main->editMode, EditMode::Recording);
     QVERIFY(panel().deleteButton->isEnabled());
 
     TypeText(&list(), QStringLiteral("К"));
-    QCOMPARE(list().ItemIndex(), 9);
+    QCOMPARE(list().itemIndex(), 9);
     QVERIFY(!panel().deleteButton->isEnabled());
     // No row begins with this letter: nothing changes.
     TypeText(&list(), QStringLiteral("ж"));
-    QCOMPARE(list().ItemIndex(), 9);
+    QCOMPARE(list().itemIndex(), 9);
 }
 
 void ScriptPanelTest::endAndBeginRecordingRememberTheRow()
@@ -705,27 +705,27 @@ void ScriptPanelTest::endAndBeginRecordingRememberTheRow()
 
     panel().endRecording();
     QCOMPARE(panel().savedLine, 5);
-    QCOMPARE(list().ItemIndex(), -1);
+    QCOMPARE(list().itemIndex(), -1);
     QCOMPARE(panel().selectedLine(), 5);
     QVERIFY(!list().hasFocus());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_main.get()));
 
     panel().beginRecording();
     QVERIFY(list().hasFocus());
-    QCOMPARE(list().ItemIndex(), 5);
+    QCOMPARE(list().itemIndex(), 5);
 }
 
 void ScriptPanelTest::recordingRightAfterStartInsertsAfterBegin()
 {
     QCOMPARE(panel().savedLine, 0);
-    QCOMPARE(list().ItemIndex(), -1);
+    QCOMPARE(list().itemIndex(), -1);
     QTest::mouseClick(m_main->recordButton, Qt::LeftButton);
     QCOMPARE(m_main->editMode, EditMode::Recording);
-    QCOMPARE(list().ItemIndex(), 0);
+    QCOMPARE(list().itemIndex(), 0);
     QTest::mouseClick(m_main->stepButton, Qt::LeftButton);
     QCOMPARE(Script.size(), 4);
     QCOMPARE(Script[2].Code, cmdStep);
-    QCOMPARE(list().ItemIndex(), 2);
+    QCOMPARE(list().itemIndex(), 2);
 }
 
 void ScriptPanelTest::clickBelowListEntersRecordingAtRememberedRow()
@@ -736,11 +736,11 @@ void ScriptPanelTest::clickBelowListEntersRecordingAtRememberedRow()
     panel().ShowLine(3);
     m_main->onRecordClicked();
     QCOMPARE(m_main->editMode, EditMode::Direct);
-    QCOMPARE(list().ItemIndex(), -1);
+    QCOMPARE(list().itemIndex(), -1);
 
     QTest::mouseClick(panel().listScroller->viewport(), Qt::LeftButton, {}, QPoint(90, 300));
     QCOMPARE(m_main->editMode, EditMode::Recording);
-    QCOMPARE(list().ItemIndex(), 3);
+    QCOMPARE(list().itemIndex(), 3);
     QVERIFY(list().hasFocus());
 }
 
@@ -749,13 +749,13 @@ void ScriptPanelTest::clickOnSelectedRowCallsNothing()
     SetRows(6);
     Rebuild();
     m_main->onRestartClicked(); // direct mode with "початок" selected
-    QCOMPARE(list().ItemIndex(), 1);
+    QCOMPARE(list().itemIndex(), 1);
     QCOMPARE(m_main->editMode, EditMode::Direct);
     QVERIFY(!list().hasFocus());
 
     QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, Row + 9));
     QCOMPARE(m_main->editMode, EditMode::Direct);
-    QCOMPARE(list().ItemIndex(), 1);
+    QCOMPARE(list().itemIndex(), 1);
     QVERIFY(!m_main->bubbleText->isVisible());
     QVERIFY(list().hasFocus());
 }
@@ -767,7 +767,7 @@ void ScriptPanelTest::clickOnOtherRowEntersRecording()
     panel().endRecording();
     QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, 3 * Row + 9));
     QCOMPARE(m_main->editMode, EditMode::Recording);
-    QCOMPARE(list().ItemIndex(), 3);
+    QCOMPARE(list().itemIndex(), 3);
     QVERIFY(m_main->bubbleText->isVisible());
     QVERIFY(panel().deleteButton->isEnabled());
 }
@@ -848,19 +848,19 @@ void ScriptPanelTest::millionLinesAreAllReachable()
 
     // End: "кінець" is selected and ends at the bottom of the box.
     QTest::keyClick(&list(), Qt::Key_End);
-    QCOMPARE(list().ItemIndex(), Million - 1);
+    QCOMPARE(list().itemIndex(), Million - 1);
     QCOMPARE(panel().scrollPosition(), Million * Row - panel().clientHeight());
     QCOMPARE(RowInView(Million - 1), endSelected);
 
     // The line above it, selected and in view, is the one Delete deletes.
     QTest::keyClick(&list(), Qt::Key_Up);
-    QCOMPARE(list().ItemIndex(), Million - 2);
+    QCOMPARE(list().itemIndex(), Million - 2);
     QCOMPARE(RowInView(Million - 2), stepSelected);
     QTest::keyClick(&list(), Qt::Key_Delete);
     QCOMPARE(Script.size(), Million - 1);
     QCOMPARE(Script[Million - 3].Code, cmdJump);
     QCOMPARE(Script[Million - 2].Code, cmdEnd);
-    QCOMPARE(list().ItemIndex(), Million - 3);
+    QCOMPARE(list().itemIndex(), Million - 3);
     QCOMPARE(RowInView(Million - 3), jumpSelected);
     QCOMPARE(RowInView(Million - 2), endBelowSelection);
 
@@ -868,12 +868,12 @@ void ScriptPanelTest::millionLinesAreAllReachable()
     const int above = Million - 4;
     const qint64 y = qint64(above) * Row - panel().scrollPosition() + Row / 2;
     QTest::mouseClick(panel().listScroller->viewport(), Qt::LeftButton, {}, QPoint(60, int(y)));
-    QCOMPARE(list().ItemIndex(), above);
+    QCOMPARE(list().itemIndex(), above);
     QCOMPARE(RowInView(above), jumpSelected);
 
     QTest::keyClick(&list(), Qt::Key_Home);
     QCOMPARE(panel().scrollPosition(), 0);
-    QCOMPARE(list().ItemIndex(), 0);
+    QCOMPARE(list().itemIndex(), 0);
     QCOMPARE(RowInView(0), headingSelected);
 }
 

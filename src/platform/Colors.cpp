@@ -8,7 +8,7 @@ QColor ColorFromNumber(std::uint32_t number)
     return QColor(int(number & 0xFF), int((number >> 8) & 0xFF), int((number >> 16) & 0xFF));
 }
 
-QColor SystemColorValue(SystemColor color)
+QColor systemColorValue(SystemColor color)
 {
     const QPalette palette = QGuiApplication::palette();
     switch (color) {

@@ -13,5 +13,5 @@ public:
     explicit FlatGlyphButton(QWidget* parent);
 
 protected:
-    void Paint(QPainter& canvas) override;
+    void paint(QPainter& canvas) override;
 };

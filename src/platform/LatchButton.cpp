@@ -10,10 +10,10 @@
 LatchButton::LatchButton(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    m_state = RestingState();
+    m_state = restingState();
 }
 
-void LatchButton::SetCaption(const QString& caption)
+void LatchButton::setCaption(const QString& caption)
 {
     if (caption == m_caption)
         return;
@@ -21,7 +21,7 @@ void LatchButton::SetCaption(const QString& caption)
     update();
 }
 
-void LatchButton::SetFontColor(const Color& color)
+void LatchButton::setFontColor(const Color& color)
 {
     if (color == m_fontColor)
         return;
@@ -29,7 +29,7 @@ void LatchButton::SetFontColor(const Color& color)
     update();
 }
 
-void LatchButton::SetGlyph(const QImage& glyph)
+void LatchButton::setGlyph(const QImage& glyph)
 {
     if (glyph == m_glyph)
         return;
@@ -37,7 +37,7 @@ void LatchButton::SetGlyph(const QImage& glyph)
     update();
 }
 
-void LatchButton::SetNumGlyphs(int count)
+void LatchButton::setNumGlyphs(int count)
 {
     count = std::clamp(count, 1, 4);
     if (count == m_numGlyphs)
@@ -46,7 +46,7 @@ void LatchButton::SetNumGlyphs(int count)
     update();
 }
 
-void LatchButton::SetDown(bool down)
+void LatchButton::setDown(bool down)
 {
     if (m_groupIndex == 0)
         down = false;
@@ -54,11 +54,11 @@ void LatchButton::SetDown(bool down)
         return;
     m_down = down;
     if (m_down)
-        RaiseOthersInGroup();
-    SetState(RestingState());
+        raiseOthersInGroup();
+    setState(restingState());
 }
 
-void LatchButton::SetGroupIndex(int index)
+void LatchButton::setGroupIndex(int index)
 {
     if (index == m_groupIndex)
         return;
@@ -68,12 +68,12 @@ void LatchButton::SetGroupIndex(int index)
     if (m_groupIndex == 0)
         m_down = false;
     else
-        RaiseOthersInGroup();
+        raiseOthersInGroup();
     if (!m_tracking)
-        SetState(RestingState());
+        setState(restingState());
 }
 
-void LatchButton::SetFlat(bool flat)
+void LatchButton::setFlat(bool flat)
 {
     if (flat == m_flat)
         return;
@@ -84,7 +84,7 @@ void LatchButton::SetFlat(bool flat)
 void LatchButton::paintEvent(QPaintEvent*)
 {
     QPainter canvas(this);
-    Paint(canvas);
+    paint(canvas);
 }
 
 void LatchButton::mousePressEvent(QMouseEvent* event)
@@ -97,7 +97,7 @@ void LatchButton::mousePressEvent(QMouseEvent* event)
         return;
     m_tracking = true;
     if (!m_down)
-        SetState(ButtonState::Down);
+        setState(ButtonState::Down);
 }
 
 void LatchButton::mouseMoveEvent(QMouseEvent* event)
@@ -106,7 +106,7 @@ void LatchButton::mouseMoveEvent(QMouseEvent* event)
     if (!m_tracking)
         return;
     const bool inside = rect().contains(event->position().toPoint());
-    SetState(m_down ? ButtonState::Latched : (inside ? ButtonState::Down : ButtonState::Up));
+    setState(m_down ? ButtonState::Latched : (inside ? ButtonState::Down : ButtonState::Up));
 }
 
 void LatchButton::mouseReleaseEvent(QMouseEvent* event)
@@ -119,14 +119,14 @@ void LatchButton::mouseReleaseEvent(QMouseEvent* event)
     if (inside && m_groupIndex != 0) {
         if (!m_down) {
             m_down = true;
-            RaiseOthersInGroup();
+            raiseOthersInGroup();
         } else if (m_allowAllUp) {
             m_down = false;
         }
     }
     // Settle the look before announcing the click: the receiver may run for
     // a long time while events keep flowing.
-    SetState(RestingState());
+    setState(restingState());
     if (inside)
         emit clicked();
 }
@@ -135,7 +135,7 @@ void LatchButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) {
         m_tracking = false;
-        m_state = RestingState();
+        m_state = restingState();
         update();
     }
     QWidget::changeEvent(event);
@@ -144,7 +144,7 @@ void LatchButton::changeEvent(QEvent* event)
 void LatchButton::hideEvent(QHideEvent* event)
 {
     // A hidden button gets no release; don't leave it looking pressed.
-    StopTracking();
+    stopTracking();
     QWidget::hideEvent(event);
 }
 
@@ -164,14 +164,14 @@ void LatchButton::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-ButtonState LatchButton::RestingState() const
+ButtonState LatchButton::restingState() const
 {
     if (!isEnabled())
         return ButtonState::Disabled;
     return m_down && m_groupIndex != 0 ? ButtonState::Latched : ButtonState::Up;
 }
 
-void LatchButton::SetState(ButtonState state)
+void LatchButton::setState(ButtonState state)
 {
     if (state == m_state)
         return;
@@ -179,7 +179,7 @@ void LatchButton::SetState(ButtonState state)
     update();
 }
 
-void LatchButton::RaiseOthersInGroup()
+void LatchButton::raiseOthersInGroup()
 {
     if (m_groupIndex == 0 || !parentWidget())
         return;
@@ -188,15 +188,15 @@ void LatchButton::RaiseOthersInGroup()
         if (other != this && other->m_groupIndex == m_groupIndex && other->m_down) {
             other->m_down = false;
             if (!other->m_tracking)
-                other->SetState(other->RestingState());
+                other->setState(other->restingState());
         }
     }
 }
 
-void LatchButton::StopTracking()
+void LatchButton::stopTracking()
 {
     if (!m_tracking)
         return;
     m_tracking = false;
-    SetState(RestingState());
+    setState(restingState());
 }

@@ -15,21 +15,21 @@ enum class ButtonState : std::uint8_t {
     Up = 0,       // released
     Disabled = 1, // disabled
     Down = 2,     // held down by the pointer
-    Latched = 3,  // latched down (Down in a group)
+    Latched = 3,  // latched down (isDown() in a group)
 };
 
 // A button without a window look of its own: it keeps the press, track and
 // release logic, the latch of grouped buttons and the state that a subclass
-// paints in Paint().
+// paints in paint().
 //
 // Built on QWidget rather than QAbstractButton: that class brings its own
 // down/checked/auto-exclusive state, keyboard activation, mnemonic shortcuts
 // and focus handling, all of which would have to be overridden to keep these
 // rules (click only on release inside, no click when disabled during the
-// press, latching by GroupIndex/AllowAllUp) in one place.
+// press, latching by groupIndex()/allowAllUp()) in one place.
 //
-// The caption font is the widget's font(); its colour is FontColor(). Enabled
-// is the widget's isEnabled()/setEnabled(). Speed buttons never take the
+// The caption font is the widget's font(); its colour is fontColor(). Enabled
+// is the widget's isEnabled()/setEnabled(). Latch buttons never take the
 // keyboard focus and have no hover look.
 class LatchButton : public QWidget {
     Q_OBJECT
@@ -37,39 +37,39 @@ class LatchButton : public QWidget {
 public:
     explicit LatchButton(QWidget* parent = nullptr);
 
-    ButtonState State() const { return m_state; }
+    ButtonState state() const { return m_state; }
 
-    const QString& Caption() const { return m_caption; }
-    void SetCaption(const QString& caption);
+    const QString& caption() const { return m_caption; }
+    void setCaption(const QString& caption);
 
-    const Color& FontColor() const { return m_fontColor; }
-    void SetFontColor(const Color& color);
+    const Color& fontColor() const { return m_fontColor; }
+    void setFontColor(const Color& color);
 
-    // A strip of NumGlyphs() cells of equal width side by side.
-    const QImage& Glyph() const { return m_glyph; }
-    void SetGlyph(const QImage& glyph);
+    // A strip of numGlyphs() cells of equal width side by side.
+    const QImage& glyph() const { return m_glyph; }
+    void setGlyph(const QImage& glyph);
 
-    int NumGlyphs() const { return m_numGlyphs; }
-    void SetNumGlyphs(int count); // kept within 1..4
+    int numGlyphs() const { return m_numGlyphs; }
+    void setNumGlyphs(int count); // kept within 1..4
 
-    // Latched down; only buttons with a GroupIndex other than 0 can be.
-    bool Down() const { return m_down; }
-    void SetDown(bool down);
+    // Latched down; only buttons with a groupIndex() other than 0 can be.
+    bool isDown() const { return m_down; }
+    void setDown(bool down);
 
     // Buttons of one parent with the same non-zero index form a group in
     // which at most one is down.
-    int GroupIndex() const { return m_groupIndex; }
-    void SetGroupIndex(int index);
+    int groupIndex() const { return m_groupIndex; }
+    void setGroupIndex(int index);
 
     // Whether a click may raise the group's down button, leaving all up.
-    bool AllowAllUp() const { return m_allowAllUp; }
-    void SetAllowAllUp(bool allow) { m_allowAllUp = allow; }
+    bool allowAllUp() const { return m_allowAllUp; }
+    void setAllowAllUp(bool allow) { m_allowAllUp = allow; }
 
     // A flat button repaints when the pointer enters or leaves it, for a
-    // subclass that draws a hover look from MouseInControl().
-    bool Flat() const { return m_flat; }
-    void SetFlat(bool flat);
-    bool MouseInControl() const { return m_mouseInControl; }
+    // subclass that draws a hover look from mouseInside().
+    bool isFlat() const { return m_flat; }
+    void setFlat(bool flat);
+    bool mouseInside() const { return m_mouseInControl; }
 
 signals:
     // A press released over the button.
@@ -79,9 +79,9 @@ signals:
     void mousePressed(Qt::MouseButton button, QPoint position);
 
 protected:
-    // Draws the whole button for State(); nothing is drawn beneath it, so
+    // Draws the whole button for state(); nothing is drawn beneath it, so
     // whatever is left untouched shows the parent.
-    virtual void Paint(QPainter& canvas) = 0;
+    virtual void paint(QPainter& canvas) = 0;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -93,10 +93,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    ButtonState RestingState() const;
-    void SetState(ButtonState state);
-    void RaiseOthersInGroup();
-    void StopTracking();
+    ButtonState restingState() const;
+    void setState(ButtonState state);
+    void raiseOthersInGroup();
+    void stopTracking();
 
     ButtonState m_state = ButtonState::Up;
     QString m_caption;

@@ -58,30 +58,30 @@ RoundedButton* button(QWidget* parent, const char* name, QRect geometry, const Q
     auto* b = new RoundedButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(geometry);
-    b->SetCaption(caption);
+    b->setCaption(caption);
     b->setFont(captionFont(bold));
-    b->SetShadowOffsX(2);
-    b->SetShadowOffsY(2);
-    b->SetAlignment(Qt::AlignHCenter);
-    b->SetShadowColor(Grey);
+    b->setShadowOffsX(2);
+    b->setShadowOffsY(2);
+    b->setAlignment(Qt::AlignHCenter);
+    b->setShadowColor(Grey);
     return b;
 }
 
 void applyLook(RoundedButton* b, const ButtonLook& look)
 {
-    b->SetBrush(CanvasBrush{ColorFromNumber(look.brush)});
+    b->setBrush(CanvasBrush{ColorFromNumber(look.brush)});
     if (look.pen)
-        b->SetPen(CanvasPen{ColorFromNumber(*look.pen)});
-    b->SetRoundX(look.round);
-    b->SetRoundY(look.roundY);
+        b->setPen(CanvasPen{ColorFromNumber(*look.pen)});
+    b->setRoundX(look.round);
+    b->setRoundY(look.roundY);
 }
 
 // Face-coloured buttons with square corners: restart and parameters.
 void applyPlainLook(RoundedButton* b)
 {
-    b->SetBrush(CanvasBrush{SystemColor::BtnFace});
-    b->SetRoundX(0);
-    b->SetRoundY(0);
+    b->setBrush(CanvasBrush{SystemColor::BtnFace});
+    b->setRoundX(0);
+    b->setRoundY(0);
 }
 
 PictureBox* picture(QWidget* parent, const char* name, QPoint at)
@@ -208,8 +208,8 @@ void MainWindow::createControls()
     settingsButton =
         button(this, "settingsButton", {143, 553, 113, 33}, QStringLiteral("Параметри . . ."), false);
     applyPlainLook(settingsButton);
-    settingsButton->SetGroupIndex(1);
-    settingsButton->SetAllowAllUp(true);
+    settingsButton->setGroupIndex(1);
+    settingsButton->setAllowAllUp(true);
 
     trailPicture = picture(this, "trailPicture", {232, 264});
     QImage trail(43, 43, QImage::Format_RGB32);
@@ -246,19 +246,19 @@ void MainWindow::createControls()
     bubbleText->hide();
 
     timesUpButton = button(this, "timesUpButton", {416, 560, 20, 15}, {}, false);
-    timesUpButton->SetGlyph(loadBitmapAsset(AssetName::TimesUpGlyph));
-    timesUpButton->SetNumGlyphs(4);
-    timesUpButton->SetBrush(CanvasBrush{SystemColor::BtnFace});
-    timesUpButton->SetShadowColor(Color{SystemColor::BtnShadow});
+    timesUpButton->setGlyph(loadBitmapAsset(AssetName::TimesUpGlyph));
+    timesUpButton->setNumGlyphs(4);
+    timesUpButton->setBrush(CanvasBrush{SystemColor::BtnFace});
+    timesUpButton->setShadowColor(Color{SystemColor::BtnShadow});
     timesDownButton = button(this, "timesDownButton", {416, 572, 20, 15}, {}, false);
-    timesDownButton->SetGlyph(loadBitmapAsset(AssetName::TimesDownGlyph));
-    timesDownButton->SetNumGlyphs(4);
-    timesDownButton->SetBrush(CanvasBrush{SystemColor::BtnFace});
-    timesDownButton->SetShadowColor(Color{SystemColor::BtnShadow});
+    timesDownButton->setGlyph(loadBitmapAsset(AssetName::TimesDownGlyph));
+    timesDownButton->setNumGlyphs(4);
+    timesDownButton->setBrush(CanvasBrush{SystemColor::BtnFace});
+    timesDownButton->setShadowColor(Color{SystemColor::BtnShadow});
 
     timesButton = button(this, "timesButton", {433, 560, 117, 28}, TimesText(m_loopCount), true);
-    timesButton->SetGlyph(loadBitmapAsset(AssetName::TimesGlyph));
-    timesButton->SetNumGlyphs(4);
+    timesButton->setGlyph(loadBitmapAsset(AssetName::TimesGlyph));
+    timesButton->setNumGlyphs(4);
     applyLook(timesButton, LoopLook);
     timesButton->setEnabled(false);
 }
@@ -305,7 +305,7 @@ void MainWindow::setCommandCaptions()
     // two loop buttons keep the captions of the layout.
     for (const auto& [b, code] : commandButtons())
         if (code != cmdRepeat && code != cmdUntilEdge)
-            b->SetCaption(CommandNames(code));
+            b->setCaption(CommandNames(code));
 }
 
 void MainWindow::UpdateControls()
@@ -319,10 +319,10 @@ void MainWindow::UpdateControls()
         w->setEnabled(loops);
 
     if (editMode == EditMode::Recording) {
-        recordButton->SetCaption(QStringLiteral("Припини записувати"));
+        recordButton->setCaption(QStringLiteral("Припини записувати"));
         recordButton->setFont(captionFont(false));
     } else {
-        recordButton->SetCaption(LogicError ? QStringLiteral("Виправ програму")
+        recordButton->setCaption(LogicError ? QStringLiteral("Виправ програму")
                                       : QStringLiteral("Записуй програму"));
         recordButton->setFont(captionFont(LogicError));
     }
@@ -343,9 +343,9 @@ void MainWindow::UpdateControls()
             bold = ScriptReady;
         }
     }
-    runButton->SetCaption(caption);
+    runButton->setCaption(caption);
     runButton->setFont(captionFont(bold));
-    runButton->SetFontColor(Color{colour});
+    runButton->setFontColor(Color{colour});
 }
 
 void MainWindow::setEditMode(EditMode mode)
@@ -460,7 +460,7 @@ void MainWindow::onRunPressed()
     if (!m_field.Running)
         return;
     m_field.Running = false;
-    runButton->SetCaption(MsgStopping);
+    runButton->setCaption(MsgStopping);
     // Disabled during its own press, the button gives no click: the press
     // that stops a run never starts one.
     runButton->setEnabled(false);
@@ -477,7 +477,7 @@ void MainWindow::onTimesUpClicked()
 {
     if (m_loopCount < MaxLoopCount) {
         ++m_loopCount;
-        timesButton->SetCaption(TimesText(m_loopCount));
+        timesButton->setCaption(TimesText(m_loopCount));
     }
 }
 
@@ -485,7 +485,7 @@ void MainWindow::onTimesDownClicked()
 {
     if (m_loopCount > 1) {
         --m_loopCount;
-        timesButton->SetCaption(TimesText(m_loopCount));
+        timesButton->setCaption(TimesText(m_loopCount));
     }
 }
 
@@ -498,7 +498,7 @@ void MainWindow::onTimesClicked()
 void MainWindow::onSettingsClicked()
 {
     setEditMode(EditMode::Direct);
-    speedPanel->setVisible(settingsButton->Down());
+    speedPanel->setVisible(settingsButton->isDown());
 }
 
 void MainWindow::onFieldClicked()

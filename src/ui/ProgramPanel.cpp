@@ -62,7 +62,7 @@ ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner)
     resize(217, 496);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, SystemColorValue(SystemColor::BtnFace));
+    palette.setColor(QPalette::Window, systemColorValue(SystemColor::BtnFace));
     setPalette(palette);
 
     notepad = new ShapeWidget(this, CanvasPen{QColor(128, 128, 128)}, CanvasBrush{Qt::white});
@@ -72,13 +72,13 @@ ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner)
 
     deleteButton = new FlatGlyphButton(this);
     deleteButton->setGeometry(24, 461, 23, 23);
-    deleteButton->SetGlyph(loadBitmapAsset(AssetName::DeleteGlyph));
-    deleteButton->SetNumGlyphs(2);
+    deleteButton->setGlyph(loadBitmapAsset(AssetName::DeleteGlyph));
+    deleteButton->setNumGlyphs(2);
     deleteButton->setToolTip(QStringLiteral("Зітри команду"));
     clearButton = new FlatGlyphButton(this);
     clearButton->setGeometry(50, 461, 23, 23);
-    clearButton->SetGlyph(loadBitmapAsset(AssetName::ClearGlyph));
-    clearButton->SetNumGlyphs(2);
+    clearButton->setGlyph(loadBitmapAsset(AssetName::ClearGlyph));
+    clearButton->setNumGlyphs(2);
     clearButton->setToolTip(QStringLiteral("Пиши нову програму"));
 
     panelEdgeLeft = picture(this, AssetName::PanelEdgeLeft, {0, 14}, true);
@@ -88,7 +88,7 @@ ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner)
     listScroller->setGeometry(20, 18, 181, BoxHeight);
     listScroller->setFrameShape(QFrame::NoFrame);
     listScroller->setFocusPolicy(Qt::NoFocus);
-    listScroller->SetWindowStep(RowHeight);
+    listScroller->setWindowStep(RowHeight);
     listScroller->verticalScrollBar()->setSingleStep(RowHeight);
     listScroller->horizontalScrollBar()->setSingleStep(RowHeight);
     listScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -109,15 +109,15 @@ ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner)
     }
     programList = new OwnerDrawListBox(m_content);
     programList->setObjectName(QStringLiteral("programList"));
-    programList->SetRowHeight(RowHeight);
+    programList->setRowHeight(RowHeight);
     programList->setFont(listFont(false));
-    programList->SetTextColor(ColorFromNumber(6299648));
-    programList->SetDrawRow([this](QPainter& canvas, int row, const QRect& rect,
+    programList->setTextColor(ColorFromNumber(6299648));
+    programList->setDrawRow([this](QPainter& canvas, int row, const QRect& rect,
                                 const OwnerDrawListBox::RowCanvas& prepared) {
         drawRow(canvas, row, rect, prepared.brush, prepared.text);
     });
-    listScroller->SetContents(m_content);
-    listScroller->SetContentsSize(181, BoxHeight);
+    listScroller->setContents(m_content);
+    listScroller->setContentsSize(181, BoxHeight);
     connect(listScroller, &ScrollBox::windowMoved, this, &ProgramPanel::placeWindow);
     m_content->installEventFilter(this);
     listScroller->viewport()->installEventFilter(this);
@@ -138,13 +138,13 @@ ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner)
 
 int ProgramPanel::selectedLine() const
 {
-    const int selected = programList->ItemIndex();
+    const int selected = programList->itemIndex();
     return selected >= 0 ? selected : savedLine;
 }
 
 int ProgramPanel::SelectedItem() const
 {
-    return programList->ItemIndex();
+    return programList->itemIndex();
 }
 
 int ProgramPanel::scrollPosition() const
@@ -182,7 +182,7 @@ void ProgramPanel::LayoutList()
     // the loader accepts comes near that.
     constexpr qint64 MaxHeight = std::numeric_limits<int>::max();
     const qint64 h = RowHeight;
-    const int n = programList->Count();
+    const int n = programList->count();
     int w = listMinWidth;
     for (int i = 0; i < n; ++i)
         w = std::max(w, lineWidth(i));
@@ -218,7 +218,7 @@ void ProgramPanel::LayoutList()
     listScroller->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
                                                       : Qt::ScrollBarAlwaysOff);
     listScroller->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    listScroller->SetContentsSize(contents.width(), contents.height());
+    listScroller->setContentsSize(contents.width(), contents.height());
     placeWindow();
     // Set at once, so that ShowLine can rely on it even while the box is
     // hidden and its own update is still pending.
@@ -231,7 +231,7 @@ void ProgramPanel::ShowLine(int a)
 {
     if (a != -1) {
         const qint64 h = RowHeight;
-        const int n = programList->Count();
+        const int n = programList->count();
         const int m = (a > 0 && a < n - 1) ? 2 : 1;
         const qint64 c = clientHeight();
         qint64 p = scrollPosition();
@@ -241,7 +241,7 @@ void ProgramPanel::ShowLine(int a)
             p = std::max<qint64>(p - h, 0);
         listScroller->verticalScrollBar()->setValue(int(p));
     }
-    programList->SetItemIndex(a);
+    programList->setItemIndex(a);
     updateButtons();
 }
 
@@ -252,8 +252,8 @@ void ProgramPanel::updateButtons()
         clearButton->setEnabled(false);
         return;
     }
-    const int selected = programList->ItemIndex();
-    deleteButton->setEnabled(selected > 1 && selected < programList->Count() - 1);
+    const int selected = programList->itemIndex();
+    deleteButton->setEnabled(selected > 1 && selected < programList->count() - 1);
     clearButton->setEnabled(!ScriptIsEmpty());
 }
 
@@ -281,17 +281,17 @@ void ProgramPanel::SetScrollBoxVisible(bool visible)
 
 void ProgramPanel::InsertItem(int index, const QString& text)
 {
-    programList->InsertItem(index, text);
+    programList->insertItem(index, text);
 }
 
 void ProgramPanel::DeleteItem(int index)
 {
-    programList->RemoveItem(index);
+    programList->removeItem(index);
 }
 
 void ProgramPanel::ReplaceItems(const QStringList& texts)
 {
-    programList->SetItems(texts);
+    programList->setItems(texts);
 }
 
 void ProgramPanel::FocusList()
@@ -388,10 +388,10 @@ void ProgramPanel::placeWindow()
 {
     // The list and the ruled lines show the part of the page that the box's
     // window covers.
-    const int top = listScroller->WindowTop();
-    programList->SetWindowTop(top);
+    const int top = listScroller->windowTop();
+    programList->setWindowTop(top);
     programList->setGeometry(0, 0, m_listWidth,
-                          std::clamp(m_listHeight - top, 0, listScroller->WindowExtent()));
+                          std::clamp(m_listHeight - top, 0, listScroller->windowExtent()));
     for (int k = 0; k < int(ruledLines.size()); ++k)
         ruledLines[k]->move(0, FirstRuledLine + RowHeight * k - top);
 }

@@ -21,105 +21,106 @@ RoundedButton::RoundedButton(QWidget* owner) : LatchButton(owner)
     resize(75, 25);
 }
 
-void RoundedButton::SetBrush(const CanvasBrush& brush)
+void RoundedButton::setBrush(const CanvasBrush& brush)
 {
     if (Assign(m_brush, brush))
         update();
 }
 
-void RoundedButton::SetPen(const CanvasPen& pen)
+void RoundedButton::setPen(const CanvasPen& pen)
 {
     if (Assign(m_pen, pen))
         update();
 }
 
-void RoundedButton::SetRoundX(int value)
+void RoundedButton::setRoundX(int value)
 {
     if (Assign(m_roundX, value))
         update();
 }
 
-void RoundedButton::SetRoundY(int value)
+void RoundedButton::setRoundY(int value)
 {
     if (Assign(m_roundY, value))
         update();
 }
 
-void RoundedButton::SetShadowColor(const Color& color)
+void RoundedButton::setShadowColor(const Color& color)
 {
     if (Assign(m_shadowColor, color))
         update();
 }
 
-void RoundedButton::SetShadowOffsX(int value)
+void RoundedButton::setShadowOffsX(int value)
 {
     if (Assign(m_shadowOffsX, value))
         update();
 }
 
-void RoundedButton::SetShadowOffsY(int value)
+void RoundedButton::setShadowOffsY(int value)
 {
     if (Assign(m_shadowOffsY, value))
         update();
 }
 
-void RoundedButton::SetAlignment(Qt::Alignment alignment)
+void RoundedButton::setAlignment(Qt::Alignment alignment)
 {
     if (Assign(m_alignment, alignment))
         update();
 }
 
-void RoundedButton::Paint(QPainter& canvas)
+void RoundedButton::paint(QPainter& canvas)
 {
-    if (Glyph().isNull())
-        DrawShape(canvas);
+    if (glyph().isNull())
+        drawShape(canvas);
     else
-        DrawGlyph(canvas);
+        drawGlyph(canvas);
 
     // The caption is placed in the whole button, not in the face.
     QRect textRect(0, 0, width(), height());
-    if (State() == ButtonState::Down || State() == ButtonState::Latched)
+    if (state() == ButtonState::Down || state() == ButtonState::Latched)
         textRect.translate(m_shadowOffsX, m_shadowOffsY);
     canvas.setFont(font());
-    QColor color = FontColor().Resolve();
-    if (State() == ButtonState::Disabled) {
-        DrawCaption(canvas, textRect.translated(1, 1), Qt::white);
+    QColor color = fontColor().resolve();
+    if (state() == ButtonState::Disabled) {
+        drawCaption(canvas, textRect.translated(1, 1), Qt::white);
         color = QColor(128, 128, 128);
     }
-    DrawCaption(canvas, textRect, color);
+    drawCaption(canvas, textRect, color);
 }
 
-void RoundedButton::DrawShape(QPainter& canvas)
+void RoundedButton::drawShape(QPainter& canvas)
 {
     const int w = width();
     const int h = height();
-    switch (State()) {
+    switch (state()) {
     case ButtonState::Up:
     case ButtonState::Disabled:
-        DrawRoundRect(canvas, CanvasPen{.style = Qt::NoPen}, CanvasBrush{m_shadowColor},
+        drawRoundRect(canvas, CanvasPen{.style = Qt::NoPen}, CanvasBrush{m_shadowColor},
                       m_shadowOffsX, m_shadowOffsY, w + 1, h + 1, m_roundX, m_roundY);
-        DrawRoundRect(canvas, m_pen, m_brush, m_pen.width - 1, m_pen.width - 1, w - m_shadowOffsX,
+        drawRoundRect(canvas, m_pen, m_brush, m_pen.width - 1, m_pen.width - 1, w - m_shadowOffsX,
                       h - m_shadowOffsY, m_roundX, m_roundY);
         break;
     case ButtonState::Down:
     case ButtonState::Latched:
-        DrawRoundRect(canvas, m_pen, m_brush, m_shadowOffsX, m_shadowOffsY, w, h, m_roundX,
+        drawRoundRect(canvas, m_pen, m_brush, m_shadowOffsX, m_shadowOffsY, w, h, m_roundX,
                       m_roundY);
         break;
     }
 }
 
-void RoundedButton::DrawGlyph(QPainter& canvas)
+void RoundedButton::drawGlyph(QPainter& canvas)
 {
-    const QImage& strip = SeeThroughGlyph();
-    const int cellWidth = strip.width() / NumGlyphs();
+    const QImage& strip = seeThroughGlyph();
+    const int cellWidth = strip.width() / numGlyphs();
     const int cellHeight = strip.height();
-    const int state = int(State());
-    int cell = state;
-    if (cell > NumGlyphs() - 1)
+    // The state's number is the index of its cell in the strip.
+    const int shown = int(state());
+    int cell = shown;
+    if (cell > numGlyphs() - 1)
         cell = 0;
 
-    if (cell == state || state == int(ButtonState::Up) || state == int(ButtonState::Disabled)) {
+    if (cell == shown || shown == int(ButtonState::Up) || shown == int(ButtonState::Disabled)) {
         canvas.drawImage(QPoint(0, 0), strip, QRect(cell * cellWidth, 0, cellWidth, cellHeight));
         return;
     }
@@ -130,25 +131,25 @@ void RoundedButton::DrawGlyph(QPainter& canvas)
         canvas.drawImage(QPoint(m_shadowOffsX, m_shadowOffsY), strip, source);
 }
 
-void RoundedButton::DrawCaption(QPainter& canvas, const QRect& rect, const QColor& color) const
+void RoundedButton::drawCaption(QPainter& canvas, const QRect& rect, const QColor& color) const
 {
-    if (Caption().isEmpty())
+    if (caption().isEmpty())
         return;
     const int flags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::AlignVCenter |
                       int(m_alignment & Qt::AlignHorizontal_Mask);
     canvas.save();
     canvas.setClipRect(rect, Qt::IntersectClip);
     canvas.setPen(color);
-    canvas.drawText(rect, flags, Caption());
+    canvas.drawText(rect, flags, caption());
     canvas.restore();
 }
 
 // The colour of the strip's bottom-left pixel is see-through in every cell.
-const QImage& RoundedButton::SeeThroughGlyph()
+const QImage& RoundedButton::seeThroughGlyph()
 {
-    if (Glyph().cacheKey() == m_seeThroughKey)
+    if (glyph().cacheKey() == m_seeThroughKey)
         return m_seeThroughGlyph;
-    m_seeThroughKey = Glyph().cacheKey();
-    m_seeThroughGlyph = WithSeeThrough(Glyph(), BottomLeftColor(Glyph()));
+    m_seeThroughKey = glyph().cacheKey();
+    m_seeThroughGlyph = withSeeThrough(glyph(), bottomLeftColor(glyph()));
     return m_seeThroughGlyph;
 }

@@ -16,41 +16,41 @@ public:
     explicit RoundedButton(QWidget* owner = nullptr);
 
     // Fill of the face.
-    const CanvasBrush& Brush() const { return m_brush; }
-    void SetBrush(const CanvasBrush& brush);
+    const CanvasBrush& brush() const { return m_brush; }
+    void setBrush(const CanvasBrush& brush);
 
     // Outline of the face.
-    const CanvasPen& Pen() const { return m_pen; }
-    void SetPen(const CanvasPen& pen);
+    const CanvasPen& pen() const { return m_pen; }
+    void setPen(const CanvasPen& pen);
 
     // Width and height of the ellipse that rounds each corner.
-    int RoundX() const { return m_roundX; }
-    void SetRoundX(int value);
-    int RoundY() const { return m_roundY; }
-    void SetRoundY(int value);
+    int roundX() const { return m_roundX; }
+    void setRoundX(int value);
+    int roundY() const { return m_roundY; }
+    void setRoundY(int value);
 
-    const Color& ShadowColor() const { return m_shadowColor; }
-    void SetShadowColor(const Color& color);
+    const Color& shadowColor() const { return m_shadowColor; }
+    void setShadowColor(const Color& color);
 
     // How far the shadow lies, and the pressed face and caption move, to the
     // right and downwards.
-    int ShadowOffsX() const { return m_shadowOffsX; }
-    void SetShadowOffsX(int value);
-    int ShadowOffsY() const { return m_shadowOffsY; }
-    void SetShadowOffsY(int value);
+    int shadowOffsX() const { return m_shadowOffsX; }
+    void setShadowOffsX(int value);
+    int shadowOffsY() const { return m_shadowOffsY; }
+    void setShadowOffsY(int value);
 
     // Horizontal placement of the caption; the vertical is always centred.
-    Qt::Alignment Alignment() const { return m_alignment; }
-    void SetAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
 
 protected:
-    void Paint(QPainter& canvas) override;
-    virtual void DrawShape(QPainter& canvas);
-    void DrawGlyph(QPainter& canvas);
+    void paint(QPainter& canvas) override;
+    virtual void drawShape(QPainter& canvas);
+    void drawGlyph(QPainter& canvas);
 
 private:
-    void DrawCaption(QPainter& canvas, const QRect& rect, const QColor& color) const;
-    const QImage& SeeThroughGlyph();
+    void drawCaption(QPainter& canvas, const QRect& rect, const QColor& color) const;
+    const QImage& seeThroughGlyph();
 
     CanvasPen m_pen;
     CanvasBrush m_brush{SystemColor::BtnFace};
@@ -61,7 +61,7 @@ private:
     int m_shadowOffsY = 2;
     Qt::Alignment m_alignment = Qt::AlignHCenter;
 
-    // Glyph() with its transparent colour made see-through, and the key of the
+    // glyph() with its transparent colour made see-through, and the key of the
     // glyph it was made from.
     QImage m_seeThroughGlyph;
     qint64 m_seeThroughKey = 0;

@@ -26,7 +26,7 @@ SpeedPanel::SpeedPanel(QWidget* owner, LatchButton* toggle) : QWidget(owner), m_
     resize(241, 108);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, SystemColorValue(SystemColor::BtnFace));
+    palette.setColor(QPalette::Window, systemColorValue(SystemColor::BtnFace));
     setPalette(palette);
 
     auto* frame = new ShapeWidget(this, CanvasPen{}, CanvasBrush{Qt::white, Qt::NoBrush});
@@ -86,7 +86,7 @@ void SpeedPanel::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
-    m_toggle->SetDown(false);
+    m_toggle->setDown(false);
     // A clicked track bar keeps the focus when its panel hides, as no other
     // control takes it; its keys would then change the speed unseen.
     if (isAncestorOf(window()->focusWidget()))

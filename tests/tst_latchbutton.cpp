@@ -27,12 +27,12 @@ const QColor Key(255, 0, 255);
 // As plain RGB, so that they compare equal to grabbed pixels.
 QColor Face()
 {
-    return QColor(SystemColorValue(SystemColor::BtnFace).rgb());
+    return QColor(systemColorValue(SystemColor::BtnFace).rgb());
 }
 
 QColor Shadow()
 {
-    return QColor(SystemColorValue(SystemColor::BtnShadow).rgb());
+    return QColor(systemColorValue(SystemColor::BtnShadow).rgb());
 }
 
 QColor At(const QImage& image, int x, int y)
@@ -95,15 +95,15 @@ private slots:
     {
         RoundedButton button;
         QCOMPARE(button.size(), QSize(75, 25));
-        QCOMPARE(button.Brush(), (CanvasBrush{SystemColor::BtnFace, Qt::SolidPattern}));
-        QCOMPARE(button.Pen(), (CanvasPen{Qt::black, 1, Qt::SolidLine}));
-        QCOMPARE(button.RoundX(), 10);
-        QCOMPARE(button.RoundY(), 10);
-        QCOMPARE(button.ShadowColor(), Color(SystemColor::BtnShadow));
-        QCOMPARE(button.ShadowOffsX(), 2);
-        QCOMPARE(button.ShadowOffsY(), 2);
-        QCOMPARE(button.Alignment(), Qt::Alignment(Qt::AlignHCenter));
-        QCOMPARE(button.State(), ButtonState::Up);
+        QCOMPARE(button.brush(), (CanvasBrush{SystemColor::BtnFace, Qt::SolidPattern}));
+        QCOMPARE(button.pen(), (CanvasPen{Qt::black, 1, Qt::SolidLine}));
+        QCOMPARE(button.roundX(), 10);
+        QCOMPARE(button.roundY(), 10);
+        QCOMPARE(button.shadowColor(), Color(SystemColor::BtnShadow));
+        QCOMPARE(button.shadowOffsX(), 2);
+        QCOMPARE(button.shadowOffsY(), 2);
+        QCOMPARE(button.alignment(), Qt::Alignment(Qt::AlignHCenter));
+        QCOMPARE(button.state(), ButtonState::Up);
         QCOMPARE(button.focusPolicy(), Qt::NoFocus);
     }
 
@@ -163,7 +163,7 @@ private slots:
         auto* held = AddButton(&stage, QRect(10, 50, 75, 25));
         QVERIFY(stage.ShowExposed());
         QTest::mousePress(held, Qt::LeftButton, {}, QPoint(30, 10));
-        QCOMPARE(held->State(), ButtonState::Down);
+        QCOMPARE(held->state(), ButtonState::Down);
         const QImage up = GrabOnParent(released);
         const QImage down = GrabOnParent(held);
         QTest::mouseRelease(held, Qt::LeftButton, {}, QPoint(30, 10));
@@ -184,8 +184,8 @@ private slots:
     {
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
-        button->SetRoundX(0);
-        button->SetRoundY(0);
+        button->setRoundX(0);
+        button->setRoundY(0);
         QVERIFY(stage.ShowExposed());
         const QImage image = GrabOnParent(button);
         for (QPoint p : {QPoint(0, 0), QPoint(72, 0), QPoint(0, 22), QPoint(72, 22)})
@@ -243,15 +243,15 @@ private slots:
         Stage stage;
         auto* plain = AddButton(&stage, QRect(10, 10, 75, 25));
         auto* captioned = AddButton(&stage, QRect(10, 50, 75, 25), QStringLiteral("Стрибни"));
-        captioned->SetFontColor(CaptionBlue);
-        captioned->SetAlignment(Qt::Alignment(alignment));
+        captioned->setFontColor(CaptionBlue);
+        captioned->setAlignment(Qt::Alignment(alignment));
         QVERIFY(stage.ShowExposed());
         EnterState(plain, ButtonState(state));
         EnterState(captioned, ButtonState(state), 2);
-        QCOMPARE(int(captioned->State()), state);
+        QCOMPARE(int(captioned->state()), state);
         const QImage expected = Overlay(
             GrabOnParent(plain), TextLayer(QSize(75, 25), CrispFont(), rect, CaptionFlags | flags,
-                                           captioned->Caption(), CaptionBlue));
+                                           captioned->caption(), CaptionBlue));
         const QImage actual = GrabOnParent(captioned);
         LeaveState(plain, ButtonState(state));
         LeaveState(captioned, ButtonState(state));
@@ -275,15 +275,15 @@ private slots:
         auto* plain = AddButton(&stage, QRect(10, 10, 75, 25));
         auto* reference = AddButton(&stage, QRect(10, 40, 75, 25));
         auto* captioned = AddButton(&stage, QRect(100, 10, 75, 25), QStringLiteral("Стрибни"));
-        captioned->SetFontColor(CaptionBlue);
+        captioned->setFontColor(CaptionBlue);
         QVERIFY(stage.ShowExposed());
         plain->setEnabled(false);
         captioned->setEnabled(false);
-        QCOMPARE(captioned->State(), ButtonState::Disabled);
+        QCOMPARE(captioned->state(), ButtonState::Disabled);
         const QImage disabledShape = GrabOnParent(plain);
         QCOMPARE(disabledShape, GrabOnParent(reference)); // the shape is the released one
 
-        const QString text = captioned->Caption();
+        const QString text = captioned->caption();
         QImage expected =
             Overlay(disabledShape, TextLayer(QSize(75, 25), CrispFont(), QRect(1, 1, 75, 25),
                                              CaptionFlags | Qt::AlignHCenter, text, White));
@@ -301,7 +301,7 @@ private slots:
     {
         Stage stage(QSize(300, 100));
         auto* button = AddButton(&stage, QRect(10, 10, 120, 25), QStringLiteral("&Ab&&c"));
-        button->SetFontColor(CaptionBlue);
+        button->setFontColor(CaptionBlue);
         QVERIFY(stage.ShowExposed());
         const QImage actual = GrabOnParent(button);
         const QImage text =
@@ -337,8 +337,8 @@ private slots:
         Stage stage(QSize(300, 100));
         auto* broken = AddButton(&stage, QRect(10, 10, 150, 25), QStringLiteral("Зроби\nкрок"));
         auto* spaced = AddButton(&stage, QRect(10, 50, 150, 25), QStringLiteral("Зроби крок"));
-        broken->SetFontColor(CaptionBlue);
-        spaced->SetFontColor(CaptionBlue);
+        broken->setFontColor(CaptionBlue);
+        spaced->setFontColor(CaptionBlue);
         QVERIFY(stage.ShowExposed());
         const QImage image = GrabOnParent(broken);
         QCOMPARE(image, GrabOnParent(spaced));
@@ -376,11 +376,11 @@ private slots:
         QFETCH(bool, shifted);
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 20, 15));
-        button->SetGlyph(GlyphStrip(numGlyphs));
-        button->SetNumGlyphs(numGlyphs);
+        button->setGlyph(GlyphStrip(numGlyphs));
+        button->setNumGlyphs(numGlyphs);
         QVERIFY(stage.ShowExposed());
         EnterState(button, ButtonState(state));
-        QCOMPARE(int(button->State()), state);
+        QCOMPARE(int(button->state()), state);
         const QImage image = GrabOnParent(button);
         LeaveState(button, ButtonState(state));
 
@@ -405,8 +405,8 @@ private slots:
     {
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
-        button->SetGlyph(GlyphStrip(4));
-        button->SetNumGlyphs(4);
+        button->setGlyph(GlyphStrip(4));
+        button->setNumGlyphs(4);
         QVERIFY(stage.ShowExposed());
         const QImage image = GrabOnParent(button);
         QCOMPARE(At(image, 19, 14), CellPixel(0, 19, 14));
@@ -424,14 +424,14 @@ private slots:
         auto* captioned = AddButton(&stage, QRect(150, 10, 117, 28), QStringLiteral("4 рази"));
         for (auto* button : {plain, captioned}) {
             button->setFont(CrispFont(12, true));
-            button->SetGlyph(strip);
-            button->SetNumGlyphs(4);
+            button->setGlyph(strip);
+            button->setNumGlyphs(4);
         }
         QVERIFY(stage.ShowExposed());
         const QImage expected =
             Overlay(GrabOnParent(plain),
                     TextLayer(QSize(117, 28), CrispFont(12, true), QRect(0, 0, 117, 28),
-                              CaptionFlags | Qt::AlignHCenter, captioned->Caption(), Black));
+                              CaptionFlags | Qt::AlignHCenter, captioned->caption(), Black));
         QCOMPARE(GrabOnParent(captioned), expected);
         QVERIFY(CountOf(expected, Black) > 0);
         QCOMPARE(At(expected, 0, 26), StageColor);
@@ -442,20 +442,20 @@ private slots:
         Stage stage;
         auto* released = AddButton(&stage, QRect(10, 10, 75, 25));
         auto* latched = AddButton(&stage, QRect(10, 50, 75, 25));
-        latched->SetGroupIndex(1);
-        latched->SetDown(true);
+        latched->setGroupIndex(1);
+        latched->setDown(true);
         QVERIFY(stage.ShowExposed());
-        QCOMPARE(latched->State(), ButtonState::Latched);
+        QCOMPARE(latched->state(), ButtonState::Latched);
         const QImage pressedLook = GrabOnParent(latched);
         QCOMPARE(CountOf(pressedLook, Shadow()), 0);
 
         latched->setEnabled(false);
-        QCOMPARE(latched->State(), ButtonState::Disabled);
-        QVERIFY(latched->Down());
+        QCOMPARE(latched->state(), ButtonState::Disabled);
+        QVERIFY(latched->isDown());
         QCOMPARE(GrabOnParent(latched), GrabOnParent(released));
 
         latched->setEnabled(true);
-        QCOMPARE(latched->State(), ButtonState::Latched);
+        QCOMPARE(latched->state(), ButtonState::Latched);
         QCOMPARE(GrabOnParent(latched), pressedLook);
     }
 
@@ -527,9 +527,9 @@ private slots:
 
         Stage stage;
         auto* button = AddButton(&stage, QRect(40, 40, 75, 25));
-        button->SetGroupIndex(group);
-        button->SetAllowAllUp(allowAllUp);
-        button->SetDown(down);
+        button->setGroupIndex(group);
+        button->setAllowAllUp(allowAllUp);
+        button->setDown(down);
         QVERIFY(stage.ShowExposed());
         QSignalSpy clicked(button, &LatchButton::clicked);
         bool leftHeld = false;
@@ -552,11 +552,11 @@ private slots:
                 QTest::mouseRelease(button, Qt::RightButton, {}, at);
             }
         }
-        const ButtonState seen = button->State();
+        const ButtonState seen = button->state();
         if (leftHeld)
             QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(100, 10));
         QCOMPARE(int(seen), state);
-        QCOMPARE(button->Down(), downAfter);
+        QCOMPARE(button->isDown(), downAfter);
         QCOMPARE(clicked.count(), clicks);
     }
 
@@ -564,18 +564,18 @@ private slots:
     {
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
-        button->SetDown(true);
-        QVERIFY(!button->Down()); // no group, no latch
-        QCOMPARE(button->State(), ButtonState::Up);
-        button->SetGroupIndex(3);
-        button->SetDown(true);
-        QCOMPARE(button->State(), ButtonState::Latched);
-        button->SetDown(false);
-        QCOMPARE(button->State(), ButtonState::Up);
-        button->SetDown(true);
-        button->SetGroupIndex(0);
-        QVERIFY(!button->Down());
-        QCOMPARE(button->State(), ButtonState::Up);
+        button->setDown(true);
+        QVERIFY(!button->isDown()); // no group, no latch
+        QCOMPARE(button->state(), ButtonState::Up);
+        button->setGroupIndex(3);
+        button->setDown(true);
+        QCOMPARE(button->state(), ButtonState::Latched);
+        button->setDown(false);
+        QCOMPARE(button->state(), ButtonState::Up);
+        button->setDown(true);
+        button->setGroupIndex(0);
+        QVERIFY(!button->isDown());
+        QCOMPARE(button->state(), ButtonState::Up);
     }
 
     void groupHasOneButtonDown()
@@ -586,28 +586,28 @@ private slots:
         RoundedButton* group[3];
         for (int i = 0; i < 3; ++i) {
             group[i] = AddButton(&stage, QRect(10 + 80 * i, 10, 75, 25));
-            group[i]->SetGroupIndex(1);
+            group[i]->setGroupIndex(1);
         }
         auto* otherGroup = AddButton(&stage, QRect(250, 50, 75, 25));
-        otherGroup->SetGroupIndex(2);
-        otherGroup->SetDown(true);
+        otherGroup->setGroupIndex(2);
+        otherGroup->setDown(true);
         auto* otherParent = AddButton(&other, QRect(10, 10, 75, 25));
-        otherParent->SetGroupIndex(1);
-        otherParent->SetDown(true);
+        otherParent->setGroupIndex(1);
+        otherParent->setDown(true);
         QVERIFY(stage.ShowExposed());
 
         QTest::mouseClick(group[0], Qt::LeftButton);
-        QVERIFY(group[0]->Down());
+        QVERIFY(group[0]->isDown());
         QTest::mouseClick(group[1], Qt::LeftButton);
-        QVERIFY(group[1]->Down());
-        QVERIFY(!group[0]->Down());
-        QCOMPARE(group[0]->State(), ButtonState::Up);
-        group[2]->SetDown(true);
-        QVERIFY(!group[1]->Down());
-        QCOMPARE(group[1]->State(), ButtonState::Up);
-        QCOMPARE(group[2]->State(), ButtonState::Latched);
-        QVERIFY(otherGroup->Down());
-        QVERIFY(otherParent->Down());
+        QVERIFY(group[1]->isDown());
+        QVERIFY(!group[0]->isDown());
+        QCOMPARE(group[0]->state(), ButtonState::Up);
+        group[2]->setDown(true);
+        QVERIFY(!group[1]->isDown());
+        QCOMPARE(group[1]->state(), ButtonState::Up);
+        QCOMPARE(group[2]->state(), ButtonState::Latched);
+        QVERIFY(otherGroup->isDown());
+        QVERIFY(otherParent->isDown());
     }
 
     void disabledDuringItsOwnPressGivesNoClick()
@@ -619,19 +619,19 @@ private slots:
         QSignalSpy clicked(button, &LatchButton::clicked);
         ButtonState stateInHandler = ButtonState::Disabled;
         connect(button, &LatchButton::mousePressed, button, [&](Qt::MouseButton, QPoint) {
-            stateInHandler = button->State();
+            stateInHandler = button->state();
             button->setEnabled(false);
         });
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
         QCOMPARE(stateInHandler, ButtonState::Up); // the signal comes before the press is taken
-        QCOMPARE(button->State(), ButtonState::Disabled);
+        QCOMPARE(button->state(), ButtonState::Disabled);
         button->setEnabled(true);
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 12));
         QCOMPARE(pressed.count(), 1);
         QCOMPARE(pressed[0][0].value<Qt::MouseButton>(), Qt::LeftButton);
         QCOMPARE(pressed[0][1].toPoint(), QPoint(30, 12));
         QCOMPARE(clicked.count(), 0);
-        QCOMPARE(button->State(), ButtonState::Up);
+        QCOMPARE(button->state(), ButtonState::Up);
     }
 
     void anyMouseButtonIsAnnounced()
@@ -654,14 +654,14 @@ private slots:
         QVERIFY(stage.ShowExposed());
         QSignalSpy clicked(button, &LatchButton::clicked);
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
-        QCOMPARE(button->State(), ButtonState::Down);
+        QCOMPARE(button->state(), ButtonState::Down);
         button->setEnabled(false);
-        QCOMPARE(button->State(), ButtonState::Disabled);
+        QCOMPARE(button->state(), ButtonState::Disabled);
         button->setEnabled(true);
-        QCOMPARE(button->State(), ButtonState::Up);
+        QCOMPARE(button->state(), ButtonState::Up);
         QTest::mouseMove(button, QPoint(31, 12));
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(31, 12));
-        QCOMPARE(button->State(), ButtonState::Up);
+        QCOMPARE(button->state(), ButtonState::Up);
         QCOMPARE(clicked.count(), 0);
     }
 
@@ -674,7 +674,7 @@ private slots:
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
         button->hide();
         button->show();
-        QCOMPARE(button->State(), ButtonState::Up);
+        QCOMPARE(button->state(), ButtonState::Up);
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 12));
         QCOMPARE(clicked.count(), 0);
     }
@@ -690,7 +690,7 @@ private slots:
         QFETCH(bool, flat);
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
-        button->SetFlat(flat);
+        button->setFlat(flat);
         PaintCounter paints(button);
         QVERIFY(stage.ShowExposed());
         QTRY_VERIFY(paints.count > 0);
@@ -698,7 +698,7 @@ private slots:
         paints.count = 0;
         QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), button->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(button, &enter);
-        QVERIFY(button->MouseInControl());
+        QVERIFY(button->mouseInside());
         if (flat) {
             QTRY_VERIFY(paints.count > 0);
         } else {
@@ -707,8 +707,8 @@ private slots:
         }
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);
-        QVERIFY(!button->MouseInControl());
-        QCOMPARE(button->State(), ButtonState::Up);
+        QVERIFY(!button->mouseInside());
+        QCOMPARE(button->state(), ButtonState::Up);
     }
 
     void pressDoesNotTakeTheFocus()
@@ -733,52 +733,52 @@ private slots:
             QTest::newRow(name) << write << repaints;
         };
         row(
-            "RoundX same", [](RoundedButton& b) { b.SetRoundX(10); }, false);
+            "RoundX same", [](RoundedButton& b) { b.setRoundX(10); }, false);
         row(
-            "RoundX new", [](RoundedButton& b) { b.SetRoundX(11); }, true);
+            "RoundX new", [](RoundedButton& b) { b.setRoundX(11); }, true);
         row(
-            "RoundY same", [](RoundedButton& b) { b.SetRoundY(10); }, false);
+            "RoundY same", [](RoundedButton& b) { b.setRoundY(10); }, false);
         row(
-            "RoundY new", [](RoundedButton& b) { b.SetRoundY(0); }, true);
+            "RoundY new", [](RoundedButton& b) { b.setRoundY(0); }, true);
         row(
-            "ShadowColor same", [](RoundedButton& b) { b.SetShadowColor(SystemColor::BtnShadow); },
+            "ShadowColor same", [](RoundedButton& b) { b.setShadowColor(SystemColor::BtnShadow); },
             false);
         row(
-            "ShadowColor new", [](RoundedButton& b) { b.SetShadowColor(Gray); }, true);
+            "ShadowColor new", [](RoundedButton& b) { b.setShadowColor(Gray); }, true);
         row(
-            "ShadowOffsX same", [](RoundedButton& b) { b.SetShadowOffsX(2); }, false);
+            "ShadowOffsX same", [](RoundedButton& b) { b.setShadowOffsX(2); }, false);
         row(
-            "ShadowOffsX new", [](RoundedButton& b) { b.SetShadowOffsX(3); }, true);
+            "ShadowOffsX new", [](RoundedButton& b) { b.setShadowOffsX(3); }, true);
         row(
-            "ShadowOffsY same", [](RoundedButton& b) { b.SetShadowOffsY(2); }, false);
+            "ShadowOffsY same", [](RoundedButton& b) { b.setShadowOffsY(2); }, false);
         row(
-            "ShadowOffsY new", [](RoundedButton& b) { b.SetShadowOffsY(1); }, true);
+            "ShadowOffsY new", [](RoundedButton& b) { b.setShadowOffsY(1); }, true);
         row(
-            "Alignment same", [](RoundedButton& b) { b.SetAlignment(Qt::AlignHCenter); }, false);
+            "Alignment same", [](RoundedButton& b) { b.setAlignment(Qt::AlignHCenter); }, false);
         row(
-            "Alignment new", [](RoundedButton& b) { b.SetAlignment(Qt::AlignLeft); }, true);
+            "Alignment new", [](RoundedButton& b) { b.setAlignment(Qt::AlignLeft); }, true);
         row(
-            "Brush, its own", [](RoundedButton& b) { b.SetBrush(b.Brush()); }, false);
+            "Brush, its own", [](RoundedButton& b) { b.setBrush(b.brush()); }, false);
         row(
-            "Brush new", [](RoundedButton& b) { b.SetBrush({Gray}); }, true);
+            "Brush new", [](RoundedButton& b) { b.setBrush({Gray}); }, true);
         row(
-            "Pen, its own", [](RoundedButton& b) { b.SetPen(b.Pen()); }, false);
+            "Pen, its own", [](RoundedButton& b) { b.setPen(b.pen()); }, false);
         row(
-            "Pen new", [](RoundedButton& b) { b.SetPen({ColorFromNumber(13158)}); }, true);
+            "Pen new", [](RoundedButton& b) { b.setPen({ColorFromNumber(13158)}); }, true);
         row(
             "Enabled same", [](RoundedButton& b) { b.setEnabled(true); }, false);
         row(
             "Enabled new", [](RoundedButton& b) { b.setEnabled(false); }, true);
         row(
-            "Caption same", [](RoundedButton& b) { b.SetCaption(QStringLiteral("Ok")); }, false);
+            "Caption same", [](RoundedButton& b) { b.setCaption(QStringLiteral("Ok")); }, false);
         row(
-            "Caption new", [](RoundedButton& b) { b.SetCaption(QStringLiteral("Нi")); }, true);
+            "Caption new", [](RoundedButton& b) { b.setCaption(QStringLiteral("Нi")); }, true);
         row(
-            "Down same", [](RoundedButton& b) { b.SetDown(false); }, false);
+            "Down same", [](RoundedButton& b) { b.setDown(false); }, false);
         row(
-            "NumGlyphs same", [](RoundedButton& b) { b.SetNumGlyphs(1); }, false);
+            "NumGlyphs same", [](RoundedButton& b) { b.setNumGlyphs(1); }, false);
         row(
-            "font colour new", [](RoundedButton& b) { b.SetFontColor(Qt::red); }, true);
+            "font colour new", [](RoundedButton& b) { b.setFontColor(Qt::red); }, true);
     }
     void repaintOnlyOnChange()
     {
@@ -791,17 +791,17 @@ private slots:
         QTRY_VERIFY(paints.count > 0);
         QTest::qWait(50);
         paints.count = 0;
-        const ButtonState before = button->State();
+        const ButtonState before = button->state();
         write(*button);
         if (repaints) {
             QTRY_VERIFY(paints.count > 0);
         } else {
             QTest::qWait(100);
             QCOMPARE(paints.count, 0);
-            QCOMPARE(button->State(), before);
+            QCOMPARE(button->state(), before);
         }
     }
 };
 
 QTEST_MAIN(LatchButtonTest)
-#include "tst_speedbutton.moc"
+#include "tst_latchbutton.moc"
