@@ -40,23 +40,6 @@ class CanvasTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void colourNumbersAreBlueGreenRed_data()
-    {
-        QTest::addColumn<uint>("number");
-        QTest::addColumn<QColor>("color");
-        QTest::newRow("face of the command buttons") << 10079436u << QColor(204, 204, 153);
-        QTest::newRow("outline") << 13158u << QColor(102, 51, 0);
-        QTest::newRow("field frame") << 13497084u << QColor(252, 242, 205);
-        QTest::newRow("pure red") << 255u << QColor(255, 0, 0);
-        QTest::newRow("pure blue") << 0xFF0000u << QColor(0, 0, 255);
-    }
-    void colourNumbersAreBlueGreenRed()
-    {
-        QFETCH(uint, number);
-        QFETCH(QColor, color);
-        QCOMPARE(ColorFromNumber(number), color);
-    }
-
     void systemColourIsLookedUpWhenUsed()
     {
         const Color face(SystemColor::BtnFace);

@@ -764,7 +764,7 @@ private slots:
         row(
             "Pen, its own", [](RoundedButton& b) { b.setPen(b.pen()); }, false);
         row(
-            "Pen new", [](RoundedButton& b) { b.setPen({ColorFromNumber(13158)}); }, true);
+            "Pen new", [](RoundedButton& b) { b.setPen({QColor(102, 51, 0)}); }, true);
         row(
             "Enabled same", [](RoundedButton& b) { b.setEnabled(true); }, false);
         row(

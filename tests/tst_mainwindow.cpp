@@ -138,6 +138,8 @@ private slots:
     void windowFitsASwitchedDisplay();
     void layoutPlacesEveryControl_data();
     void layoutPlacesEveryControl();
+    void layoutColours_data();
+    void layoutColours();
     void commandCaptionsComeFromTheCommandTable();
 
     void modeChanges_data();
@@ -409,6 +411,32 @@ void MainWindowTest::layoutPlacesEveryControl()
     QWidget* control = Control(name);
     QVERIFY(control);
     QCOMPARE(control->geometry(), geometry);
+}
+
+void MainWindowTest::layoutColours_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("command face") << "jumpButton" << QColor(204, 204, 153);
+    QTest::newRow("command outline") << "turnRightButton" << QColor(102, 51, 0);
+    QTest::newRow("loop face") << "repeatButton" << QColor(206, 202, 176);
+    QTest::newRow("run face") << "runButton" << QColor(204, 204, 204);
+    QTest::newRow("run outline") << "recordButton" << QColor(102, 51, 0);
+    QTest::newRow("field backdrop") << "fieldBackdrop" << QColor(252, 242, 205);
+}
+
+void MainWindowTest::layoutColours()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, colour);
+    QWidget* control = Control(name);
+    QVERIFY(control);
+    const QImage shot = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    bool found = false;
+    for (int y = 0; y < shot.height() && !found; ++y)
+        for (int x = 0; x < shot.width() && !found; ++x)
+            found = shot.pixel(x, y) == colour.rgb();
+    QVERIFY2(found, qPrintable(colour.name()));
 }
 
 void MainWindowTest::commandCaptionsComeFromTheCommandTable()

@@ -3,11 +3,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-QColor ColorFromNumber(std::uint32_t number)
-{
-    return QColor(int(number & 0xFF), int((number >> 8) & 0xFF), int((number >> 16) & 0xFF));
-}
-
 QColor systemColorValue(SystemColor color)
 {
     const QPalette palette = QGuiApplication::palette();

@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <optional>
 
-// The colour numbers of the window layouts are blue × 65536 + green × 256 + red.
-// This is the only place that takes such a number apart.
-QColor ColorFromNumber(std::uint32_t number);
-
 // The desktop colours the windows use, looked up in the application palette.
 enum class SystemColor : std::uint8_t {
     BtnFace,       // face of buttons and panels

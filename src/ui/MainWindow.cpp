@@ -12,6 +12,7 @@
 #include "startup/AppActivation.h"
 #include "ui/RoundedButton.h"
 #include "ui/SpeedPanel.h"
+#include "ui/Palette.h"
 #include "ui/ProgramPanel.h"
 #include "ui/WindowPlacement.h"
 
@@ -30,8 +31,6 @@ const QString MsgFinishedWithErrors =
     QStringLiteral("Я виконав програму. Але вона\rмістить логічні помилки!");
 const QString MsgStopping = QStringLiteral("Завершую виконання команди...");
 
-const Color Grey{QColor(128, 128, 128)};
-
 QFont captionFont(bool bold)
 {
     QFont font(QStringLiteral("Arial"));
@@ -41,16 +40,15 @@ QFont captionFont(bool bold)
 }
 
 struct ButtonLook {
-    std::uint32_t brush;
-    std::optional<std::uint32_t> pen; // the default black pen when empty
+    QColor brush;
+    std::optional<QColor> pen; // the default black pen when empty
     int round;
     int roundY;
 };
 
-// Colour numbers of the layout, blue × 65536 + green × 256 + red.
-constexpr ButtonLook CommandLook{10079436, 13158, 30, 30};
-constexpr ButtonLook LoopLook{11586254, std::nullopt, 20, 20};
-constexpr ButtonLook RunLook{13421772, 13158, 10, 30};
+const ButtonLook CommandLook{Palette::CommandFace, Palette::ButtonOutline, 30, 30};
+const ButtonLook LoopLook{Palette::LoopFace, std::nullopt, 20, 20};
+const ButtonLook RunLook{Palette::RunFace, Palette::ButtonOutline, 10, 30};
 
 RoundedButton* button(QWidget* parent, const char* name, QRect geometry, const QString& caption,
                        bool bold)
@@ -63,15 +61,15 @@ RoundedButton* button(QWidget* parent, const char* name, QRect geometry, const Q
     b->setShadowOffsX(2);
     b->setShadowOffsY(2);
     b->setAlignment(Qt::AlignHCenter);
-    b->setShadowColor(Grey);
+    b->setShadowColor(Color{Palette::Shadow});
     return b;
 }
 
 void applyLook(RoundedButton* b, const ButtonLook& look)
 {
-    b->setBrush(CanvasBrush{ColorFromNumber(look.brush)});
+    b->setBrush(CanvasBrush{look.brush});
     if (look.pen)
-        b->setPen(CanvasPen{ColorFromNumber(*look.pen)});
+        b->setPen(CanvasPen{*look.pen});
     b->setRoundX(look.round);
     b->setRoundY(look.roundY);
 }
@@ -146,7 +144,7 @@ void MainWindow::createControls()
     // In the stacking order of the layout: each control lies above the ones
     // made before it.
     fieldBackdrop = new ShapeWidget(this, CanvasPen{Qt::black, 1, Qt::NoPen},
-                             CanvasBrush{ColorFromNumber(13497084)});
+                             CanvasBrush{Palette::FieldBackdrop});
     fieldBackdrop->setObjectName(QStringLiteral("fieldBackdrop"));
     fieldBackdrop->setGeometry(0, 88, 801, 382);
 
@@ -334,11 +332,11 @@ void MainWindow::UpdateControls()
         caption = QStringLiteral("Припини виконання");
         bold = true;
         if (LogicError)
-            colour = QColor(255, 0, 0);
+            colour = Palette::Fault;
     } else if (!LogicError) {
         if (ScriptFinished) {
             bold = true;
-            colour = QColor(0, 128, 0);
+            colour = Palette::Finished;
         } else {
             bold = ScriptReady;
         }

@@ -10,6 +10,7 @@
 #include "platform/Shapes.h"
 #include "platform/Wait.h"
 #include "program/Checker.h"
+#include "ui/Palette.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -26,7 +27,6 @@ constexpr int BoxHeight = 437;
 constexpr int ScrollBarSize = 16;
 constexpr int FirstRuledLine = 75;
 
-const QRgb RulingColor = qRgb(171, 230, 254); // 16705195
 
 QFont listFont(bool bold)
 {
@@ -65,7 +65,7 @@ ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner)
     palette.setColor(QPalette::Window, systemColorValue(SystemColor::BtnFace));
     setPalette(palette);
 
-    notepad = new ShapeWidget(this, CanvasPen{QColor(128, 128, 128)}, CanvasBrush{Qt::white});
+    notepad = new ShapeWidget(this, CanvasPen{Palette::Shadow}, CanvasBrush{Qt::white});
     notepad->setGeometry(16, 16, 201, 458);
     panelEdgeTop = picture(this, AssetName::PanelEdgeTop, {0, 0}, false);
     panelEdgeBottom = picture(this, AssetName::PanelEdgeBottom, {0, 473}, false);
@@ -103,7 +103,7 @@ ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner)
     m_content->setAutoFillBackground(true);
     m_content->setPalette(white);
     for (int k = 0; k < int(ruledLines.size()); ++k) {
-        ruledLines[k] = new ShapeWidget(m_content, CanvasPen{QColor(RulingColor)},
+        ruledLines[k] = new ShapeWidget(m_content, CanvasPen{Palette::Ruling},
                                         CanvasBrush{Qt::white, Qt::NoBrush});
         ruledLines[k]->setGeometry(0, FirstRuledLine + RowHeight * k, 168, 1);
     }
@@ -111,7 +111,7 @@ ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner)
     programList->setObjectName(QStringLiteral("programList"));
     programList->setRowHeight(RowHeight);
     programList->setFont(listFont(false));
-    programList->setTextColor(ColorFromNumber(6299648));
+    programList->setTextColor(Palette::ProgramText);
     programList->setDrawRow([this](QPainter& canvas, int row, const QRect& rect,
                                 const OwnerDrawListBox::RowCanvas& prepared) {
         drawRow(canvas, row, rect, prepared.brush, prepared.text);
@@ -304,7 +304,7 @@ void ProgramPanel::drawRow(QPainter& canvas, int row, const QRect& rect, const Q
 {
     canvas.fillRect(rect, brush);
     // The row's own ruling on its bottom pixel row continues the page's rules.
-    canvas.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), QColor(RulingColor));
+    canvas.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Palette::Ruling);
 
     if (!Script.contains(row))
         return;
@@ -318,7 +318,7 @@ void ProgramPanel::drawRow(QPainter& canvas, int row, const QRect& rect, const Q
         if (code == cmdRepeat || code == cmdUntilEdge || code == cmdTimes) {
             font.setBold(true);
             if (LineIsFaulty(row))
-                textColor = QColor(255, 0, 0);
+                textColor = Palette::Fault;
         }
         // The guides keep the colour the text had before a fault made it red.
         const int level = NestLevel(row);

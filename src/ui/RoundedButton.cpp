@@ -1,6 +1,7 @@
 #include "ui/RoundedButton.h"
 
 #include "platform/SeeThrough.h"
+#include "ui/Palette.h"
 
 #include <QPainter>
 
@@ -84,7 +85,7 @@ void RoundedButton::paint(QPainter& canvas)
     QColor color = fontColor().resolve();
     if (state() == ButtonState::Disabled) {
         drawCaption(canvas, textRect.translated(1, 1), Qt::white);
-        color = QColor(128, 128, 128);
+        color = Palette::DisabledCaption;
     }
     drawCaption(canvas, textRect, color);
 }
