@@ -10,8 +10,8 @@
 #include "field/FieldView.h"
 #include "platform/Appearance.h"
 #include "platform/PictureBox.h"
-#include "ui/RoundedButton.h"
 #include "ui/MainWindow.h"
+#include "ui/RoundedButton.h"
 #include "ui/SpeedPanel.h"
 
 #include <QApplication>
@@ -196,8 +196,8 @@ int main(int argc, char** argv)
         QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_A,
                                                            Qt::NoModifier, QStringLiteral("a")));
     });
-    const double waiting =
-        cpuPercent([&] { window.fieldView().Say(QStringLiteral("Не можу зробити крок."), true, true); });
+    const double waiting = cpuPercent(
+        [&] { window.fieldView().Say(QStringLiteral("Не можу зробити крок."), true, true); });
     std::printf("bubble_wait_cpu: %.2f %%\n", waiting);
     std::fflush(stdout);
 

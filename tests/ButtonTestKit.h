@@ -55,8 +55,7 @@ inline QFont CrispFont(int pixelSize = 12, bool bold = false)
     return font;
 }
 
-inline RoundedButton* AddButton(QWidget* parent, const QRect& geometry,
-                                 const QString& caption = {})
+inline RoundedButton* AddButton(QWidget* parent, const QRect& geometry, const QString& caption = {})
 {
     auto* button = new RoundedButton(parent);
     button->setGeometry(geometry);

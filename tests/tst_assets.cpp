@@ -159,7 +159,8 @@ private slots:
 
     void canvaIsPlainOpaquePaper()
     {
-        QCOMPARE(storedFormat(AssetName::FieldPaper), QImage::Format_RGB32); // 24-bit colour, no alpha
+        QCOMPARE(storedFormat(AssetName::FieldPaper),
+                 QImage::Format_RGB32); // 24-bit colour, no alpha
         const QImage canva = bitmap(AssetName::FieldPaper);
         // Cream: light and warm everywhere.
         for (int y = 0; y < canva.height(); ++y)
@@ -212,7 +213,8 @@ private slots:
         // (575 + 0, 20 + 14): its columns 6 to 25 lie under the panel's 0 to 19.
         const QImage outside =
             bitmap(AssetName::MainPanelEdge).convertToFormat(QImage::Format_ARGB32);
-        const QImage inside = bitmap(AssetName::PanelEdgeLeft).convertToFormat(QImage::Format_ARGB32);
+        const QImage inside =
+            bitmap(AssetName::PanelEdgeLeft).convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < outside.height() - 1; ++y)
             for (int x = 6; x < 26; ++x)
                 QCOMPARE(outside.pixel(x, y), inside.pixel(x - 6, y));
@@ -396,10 +398,10 @@ private slots:
               AssetName::ZJumpLeft,       AssetName::ZJumpRight,     AssetName::ZFaultLeft,
               AssetName::ZFaultRight,     AssetName::ZFaultDown,     AssetName::ResponseRD,
               AssetName::ResponseRU,      AssetName::ResponseLD,     AssetName::ResponseLU,
-              AssetName::FieldPaper,           AssetName::MainBackground, AssetName::BottomPanel,
-              AssetName::MainPanelEdge, AssetName::PanelEdgeLeft,    AssetName::PanelEdgeTop,
-              AssetName::PanelEdgeBottom,     AssetName::TimesUpGlyph,  AssetName::TimesDownGlyph,
-              AssetName::TimesGlyph,     AssetName::DeleteGlyph,    AssetName::ClearGlyph})
+              AssetName::FieldPaper,      AssetName::MainBackground, AssetName::BottomPanel,
+              AssetName::MainPanelEdge,   AssetName::PanelEdgeLeft,  AssetName::PanelEdgeTop,
+              AssetName::PanelEdgeBottom, AssetName::TimesUpGlyph,   AssetName::TimesDownGlyph,
+              AssetName::TimesGlyph,      AssetName::DeleteGlyph,    AssetName::ClearGlyph})
             expected.insert(name.toString().toUpper());
         for (int s : AssetName::AppIconSizes)
             expected.insert(AssetName::appIcon(s).toUpper());

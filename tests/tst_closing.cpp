@@ -17,10 +17,10 @@
 #include "platform/PictureBox.h"
 #include "program/SavedState.h"
 #include "program/Script.h"
-#include "ui/RoundedButton.h"
 #include "ui/MainWindow.h"
-#include "ui/SpeedPanel.h"
 #include "ui/ProgramPanel.h"
+#include "ui/RoundedButton.h"
+#include "ui/SpeedPanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -10,10 +10,10 @@
 #include "platform/AnimatedImage.h"
 #include "platform/Appearance.h"
 #include "platform/PictureBox.h"
-#include "ui/RoundedButton.h"
 #include "ui/MainWindow.h"
-#include "ui/SpeedPanel.h"
 #include "ui/ProgramPanel.h"
+#include "ui/RoundedButton.h"
+#include "ui/SpeedPanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -230,7 +230,8 @@ void FieldViewTest::stepLeavesItsTrailAndNothingElse()
     // marking a touched field) may look different.
     const QRegion allowed = QRegion(actorBefore) + f.w->actorPicture->geometry() +
                             black.translated(f.w->fieldPaper->pos()) +
-                            grey.translated(f.w->fieldPaper->pos()) + f.w->restartButton->geometry();
+                            grey.translated(f.w->fieldPaper->pos()) +
+                            f.w->restartButton->geometry();
     QVERIFY((changedPixels(windowBefore, f.shot()) - allowed).isEmpty());
 }
 

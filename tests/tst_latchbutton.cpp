@@ -472,20 +472,23 @@ private slots:
         QTest::addColumn<bool>("downAfter");
         QTest::addColumn<int>("clicks");
 
-        QTest::newRow("click") << 0 << false << false << "p 10 10; r 10 10" << int(ButtonState::Up) << false
-                               << 1;
-        QTest::newRow("held") << 0 << false << false << "p 10 10" << int(ButtonState::Down) << false << 0;
+        QTest::newRow("click") << 0 << false << false << "p 10 10; r 10 10" << int(ButtonState::Up)
+                               << false << 1;
+        QTest::newRow("held") << 0 << false << false << "p 10 10" << int(ButtonState::Down) << false
+                              << 0;
         QTest::newRow("dragged out rises")
             << 0 << false << false << "p 10 10; m 100 10" << int(ButtonState::Up) << false << 0;
         QTest::newRow("dragged back goes down")
-            << 0 << false << false << "p 10 10; m 100 10; m 20 5" << int(ButtonState::Down) << false << 0;
+            << 0 << false << false << "p 10 10; m 100 10; m 20 5" << int(ButtonState::Down) << false
+            << 0;
         QTest::newRow("released outside: no click")
-            << 0 << false << false << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Up) << false << 0;
+            << 0 << false << false << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Up) << false
+            << 0;
         QTest::newRow("released outside without a move")
             << 0 << false << false << "p 10 10; r 10 -3" << int(ButtonState::Up) << false << 0;
         QTest::newRow("dragged out and back, released inside")
-            << 0 << false << false << "p 10 10; m 100 10; m 74 24; r 74 24" << int(ButtonState::Up) << false
-            << 1;
+            << 0 << false << false << "p 10 10; m 100 10; m 74 24; r 74 24" << int(ButtonState::Up)
+            << false << 1;
         QTest::newRow("last pixel is inside")
             << 0 << false << false << "p 0 0; r 74 24" << int(ButtonState::Up) << false << 1;
         QTest::newRow("one past the last pixel is outside")
@@ -499,7 +502,8 @@ private slots:
         QTest::newRow("group: held before latching")
             << 1 << false << false << "p 10 10" << int(ButtonState::Down) << false << 0;
         QTest::newRow("group: released outside stays up")
-            << 1 << false << false << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Up) << false << 0;
+            << 1 << false << false << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Up) << false
+            << 0;
         QTest::newRow("group: latched stays latched while held")
             << 1 << false << true << "p 10 10; m 100 10" << int(ButtonState::Latched) << true << 0;
         QTest::newRow("group: latched, click without AllowAllUp")
@@ -507,13 +511,14 @@ private slots:
         QTest::newRow("group: latched, click with AllowAllUp")
             << 1 << true << true << "p 10 10; r 10 10" << int(ButtonState::Up) << false << 1;
         QTest::newRow("group: latched, released outside")
-            << 1 << true << true << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Latched) << true << 0;
+            << 1 << true << true << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Latched)
+            << true << 0;
         QTest::newRow("group: AllowAllUp toggles")
-            << 1 << true << false << "p 10 10; r 10 10; p 10 10; r 10 10" << int(ButtonState::Up) << false
-            << 2;
+            << 1 << true << false << "p 10 10; r 10 10; p 10 10; r 10 10" << int(ButtonState::Up)
+            << false << 2;
         QTest::newRow("group: AllowAllUp toggles down again")
-            << 1 << true << false << "p 9 9; r 9 9; p 9 9; r 9 9; p 9 9; r 9 9" << int(ButtonState::Latched)
-            << true << 3;
+            << 1 << true << false << "p 9 9; r 9 9; p 9 9; r 9 9; p 9 9; r 9 9"
+            << int(ButtonState::Latched) << true << 3;
     }
     void stateTable()
     {

@@ -16,17 +16,17 @@
 #include "platform/Shapes.h"
 #include "program/RunFlags.h"
 #include "startup/CheckVideo.h"
-#include "ui/RoundedButton.h"
 #include "ui/MainWindow.h"
-#include "ui/SpeedPanel.h"
 #include "ui/ProgramPanel.h"
+#include "ui/RoundedButton.h"
+#include "ui/SpeedPanel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -529,11 +529,11 @@ void MainWindowTest::enabledStates()
     m_main->runButton->setEnabled(false);
     m_main->UpdateControls();
 
-    for (const char* name :
-         {"jumpButton", "stepButton", "turnLeftButton", "turnRightButton", "settingsButton", "restartButton", "recordButton"})
+    for (const char* name : {"jumpButton", "stepButton", "turnLeftButton", "turnRightButton",
+                             "settingsButton", "restartButton", "recordButton"})
         QVERIFY2(Control(QLatin1String(name))->isEnabled() == commands, name);
-    for (const char* name :
-         {"repeatButton", "untilEdgeButton", "timesButton", "timesUpButton", "timesDownButton", "dotsLabel"})
+    for (const char* name : {"repeatButton", "untilEdgeButton", "timesButton", "timesUpButton",
+                             "timesDownButton", "dotsLabel"})
         QVERIFY2(Control(QLatin1String(name))->isEnabled() == loops, name);
     // The run button is the run's own business.
     QVERIFY(!m_main->runButton->isEnabled());

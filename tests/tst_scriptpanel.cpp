@@ -13,9 +13,9 @@
 #include "platform/Shapes.h"
 #include "program/Checker.h"
 #include "program/RunFlags.h"
-#include "ui/RoundedButton.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramPanel.h"
+#include "ui/RoundedButton.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +46,6 @@ QColor Opaque(const QColor& c)
 {
     return QColor(c.rgb());
 }
-
 
 // A program of `rows` rows: the fixed lines around jumps.
 void SetRows(int rows)
@@ -517,7 +516,8 @@ void ScriptPanelTest::pageIsRuledEveryNineteenPixels()
     panel().endRecording();
     Settle();
     QCOMPARE(list().size(), QSize(181, 57));
-    const QImage page = panel().listScroller->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage page =
+        panel().listScroller->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(page.size(), QSize(181, 437));
     for (int y = 0; y < 437; ++y) {
         const bool ruled = y >= 18 && (y - 18) % Row == 0;

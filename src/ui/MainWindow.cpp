@@ -10,10 +10,10 @@
 #include "program/RunFlags.h"
 #include "program/SavedState.h"
 #include "startup/AppActivation.h"
-#include "ui/RoundedButton.h"
-#include "ui/SpeedPanel.h"
 #include "ui/Palette.h"
 #include "ui/ProgramPanel.h"
+#include "ui/RoundedButton.h"
+#include "ui/SpeedPanel.h"
 #include "ui/WindowPlacement.h"
 
 #include <QApplication>
@@ -51,7 +51,7 @@ const ButtonLook LoopLook{Palette::LoopFace, std::nullopt, 20, 20};
 const ButtonLook RunLook{Palette::RunFace, Palette::ButtonOutline, 10, 30};
 
 RoundedButton* button(QWidget* parent, const char* name, QRect geometry, const QString& caption,
-                       bool bold)
+                      bool bold)
 {
     auto* b = new RoundedButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -144,7 +144,7 @@ void MainWindow::createControls()
     // In the stacking order of the layout: each control lies above the ones
     // made before it.
     fieldBackdrop = new ShapeWidget(this, CanvasPen{Qt::black, 1, Qt::NoPen},
-                             CanvasBrush{Palette::FieldBackdrop});
+                                    CanvasBrush{Palette::FieldBackdrop});
     fieldBackdrop->setObjectName(QStringLiteral("fieldBackdrop"));
     fieldBackdrop->setGeometry(0, 88, 801, 382);
 
@@ -161,7 +161,8 @@ void MainWindow::createControls()
     turnLeftButton = button(this, "turnLeftButton", {247, 492, 145, 30}, {}, false);
     applyLook(turnLeftButton, CommandLook);
 
-    repeatButton = button(this, "repeatButton", {280, 536, 89, 41}, QStringLiteral("повтори"), true);
+    repeatButton =
+        button(this, "repeatButton", {280, 536, 89, 41}, QStringLiteral("повтори"), true);
     applyLook(repeatButton, LoopLook);
     repeatButton->setEnabled(false);
 
@@ -181,7 +182,8 @@ void MainWindow::createControls()
     dotsLabel->setFont(dots);
     dotsLabel->setEnabled(false);
 
-    recordButton = button(this, "recordButton", {584, 528, 201, 28}, QStringLiteral("Записуй програму"), false);
+    recordButton = button(this, "recordButton", {584, 528, 201, 28},
+                          QStringLiteral("Записуй програму"), false);
     applyLook(recordButton, RunLook);
 
     settingsBevel = new BevelWidget(this);
@@ -193,7 +195,7 @@ void MainWindow::createControls()
     applyPlainLook(restartButton);
 
     untilEdgeButton = button(this, "untilEdgeButton", {416, 528, 135, 28},
-                           QStringLiteral("поки не край поля"), true);
+                             QStringLiteral("поки не край поля"), true);
     applyLook(untilEdgeButton, LoopLook);
     untilEdgeButton->setEnabled(false);
 
@@ -203,8 +205,8 @@ void MainWindow::createControls()
     turnRightButton = button(this, "turnRightButton", {407, 492, 145, 30}, {}, false);
     applyLook(turnRightButton, CommandLook);
 
-    settingsButton =
-        button(this, "settingsButton", {143, 553, 113, 33}, QStringLiteral("Параметри . . ."), false);
+    settingsButton = button(this, "settingsButton", {143, 553, 113, 33},
+                            QStringLiteral("Параметри . . ."), false);
     applyPlainLook(settingsButton);
     settingsButton->setGroupIndex(1);
     settingsButton->setAllowAllUp(true);
@@ -275,8 +277,7 @@ void MainWindow::connectHandlers()
                 [this, code] { RunGuarded([&] { onCommandClicked(code); }); });
     connect(recordButton, &LatchButton::clicked, this, guarded(&MainWindow::onRecordClicked));
     connect(runButton, &LatchButton::clicked, this, guarded(&MainWindow::onRunClicked));
-    connect(runButton, &LatchButton::mousePressed, this,
-            guarded(&MainWindow::onRunPressed));
+    connect(runButton, &LatchButton::mousePressed, this, guarded(&MainWindow::onRunPressed));
     connect(restartButton, &LatchButton::clicked, this, guarded(&MainWindow::onRestartClicked));
     connect(timesUpButton, &LatchButton::clicked, this, guarded(&MainWindow::onTimesUpClicked));
     connect(timesDownButton, &LatchButton::clicked, this, guarded(&MainWindow::onTimesDownClicked));
@@ -309,11 +310,12 @@ void MainWindow::setCommandCaptions()
 void MainWindow::UpdateControls()
 {
     const bool running = m_field.Running;
-    for (RoundedButton* b : {jumpButton, stepButton, turnLeftButton, turnRightButton, settingsButton, restartButton, recordButton})
+    for (RoundedButton* b : {jumpButton, stepButton, turnLeftButton, turnRightButton,
+                             settingsButton, restartButton, recordButton})
         b->setEnabled(!running);
     const bool loops = !running && editMode == EditMode::Recording;
-    for (QWidget* w : std::initializer_list<QWidget*>{repeatButton, untilEdgeButton, timesButton, timesUpButton,
-                                                      timesDownButton, dotsLabel})
+    for (QWidget* w : std::initializer_list<QWidget*>{repeatButton, untilEdgeButton, timesButton,
+                                                      timesUpButton, timesDownButton, dotsLabel})
         w->setEnabled(loops);
 
     if (editMode == EditMode::Recording) {
@@ -321,7 +323,7 @@ void MainWindow::UpdateControls()
         recordButton->setFont(captionFont(false));
     } else {
         recordButton->setCaption(LogicError ? QStringLiteral("Виправ програму")
-                                      : QStringLiteral("Записуй програму"));
+                                            : QStringLiteral("Записуй програму"));
         recordButton->setFont(captionFont(LogicError));
     }
 
@@ -623,8 +625,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             hideParamsOnPress(watched, event);
         break;
     case QEvent::MouseButtonRelease:
-        if (watched == bubbleText &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        if (watched == bubbleText && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
             bubbleText->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
             RunGuarded([this] { onFieldClicked(); });
         break;

@@ -27,7 +27,6 @@ constexpr int BoxHeight = 437;
 constexpr int ScrollBarSize = 16;
 constexpr int FirstRuledLine = 75;
 
-
 QFont listFont(bool bold)
 {
     QFont font(QStringLiteral("Comic Sans MS"));
@@ -113,7 +112,7 @@ ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner)
     programList->setFont(listFont(false));
     programList->setTextColor(Palette::ProgramText);
     programList->setDrawRow([this](QPainter& canvas, int row, const QRect& rect,
-                                const OwnerDrawListBox::RowCanvas& prepared) {
+                                   const OwnerDrawListBox::RowCanvas& prepared) {
         drawRow(canvas, row, rect, prepared.brush, prepared.text);
     });
     listScroller->setContents(m_content);
@@ -216,8 +215,9 @@ void ProgramPanel::LayoutList()
 
     listScroller->resize(boxWidth, BoxHeight);
     listScroller->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
+                                                          : Qt::ScrollBarAlwaysOff);
+    listScroller->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn
                                                       : Qt::ScrollBarAlwaysOff);
-    listScroller->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     listScroller->setContentsSize(contents.width(), contents.height());
     placeWindow();
     // Set at once, so that ShowLine can rely on it even while the box is
@@ -300,7 +300,7 @@ void ProgramPanel::FocusList()
 }
 
 void ProgramPanel::drawRow(QPainter& canvas, int row, const QRect& rect, const QColor& brush,
-                                 const QColor& text)
+                           const QColor& text)
 {
     canvas.fillRect(rect, brush);
     // The row's own ruling on its bottom pixel row continues the page's rules.
@@ -391,7 +391,7 @@ void ProgramPanel::placeWindow()
     const int top = listScroller->windowTop();
     programList->setWindowTop(top);
     programList->setGeometry(0, 0, m_listWidth,
-                          std::clamp(m_listHeight - top, 0, listScroller->windowExtent()));
+                             std::clamp(m_listHeight - top, 0, listScroller->windowExtent()));
     for (int k = 0; k < int(ruledLines.size()); ++k)
         ruledLines[k]->move(0, FirstRuledLine + RowHeight * k - top);
 }

@@ -84,7 +84,7 @@ protected:
 
 private:
     void drawRow(QPainter& canvas, int row, const QRect& rect, const QColor& brush,
-                          const QColor& text);
+                 const QColor& text);
     void onListKeyPressed(QKeyEvent* event);
     void onListClicked();
     void onDeleteClicked();

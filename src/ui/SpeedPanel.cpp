@@ -1,8 +1,8 @@
 #include "ui/SpeedPanel.h"
 
 #include "platform/Colors.h"
-#include "platform/Shapes.h"
 #include "platform/LatchButton.h"
+#include "platform/Shapes.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

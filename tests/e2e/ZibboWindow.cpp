@@ -93,7 +93,8 @@ QList<int> sliderTicks(const QImage& shot)
     int runStart = -1;
     for (int x = speedSlider.left(); x <= speedSlider.right() + 1; ++x) {
         const QRgb c = shot.pixel(x, SliderTickRow);
-        const bool mark = x <= speedSlider.right() && std::max({qRed(c), qGreen(c), qBlue(c)}) < 200;
+        const bool mark =
+            x <= speedSlider.right() && std::max({qRed(c), qGreen(c), qBlue(c)}) < 200;
         if (mark && runStart < 0)
             runStart = x;
         if (!mark && runStart >= 0) {

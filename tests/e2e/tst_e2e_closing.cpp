@@ -59,10 +59,14 @@ QByteArray withSpeed(QByteArray file, int speed)
 QPoint pointOf(const QString& name)
 {
     static const QHash<QString, QRect> controls{
-        {QStringLiteral("jumpButton"), jumpButton},   {QStringLiteral("stepButton"), stepButton},
-        {QStringLiteral("turnLeftButton"), turnLeftButton},   {QStringLiteral("turnRightButton"), turnRightButton},
-        {QStringLiteral("recordButton"), recordButton},     {QStringLiteral("runButton"), runButton},
-        {QStringLiteral("settingsButton"), settingsButton}, {QStringLiteral("restartButton"), restartButton},
+        {QStringLiteral("jumpButton"), jumpButton},
+        {QStringLiteral("stepButton"), stepButton},
+        {QStringLiteral("turnLeftButton"), turnLeftButton},
+        {QStringLiteral("turnRightButton"), turnRightButton},
+        {QStringLiteral("recordButton"), recordButton},
+        {QStringLiteral("runButton"), runButton},
+        {QStringLiteral("settingsButton"), settingsButton},
+        {QStringLiteral("restartButton"), restartButton},
     };
     if (controls.contains(name))
         return controls.value(name).center();
@@ -291,7 +295,8 @@ void ClosingTest::closingAtAnyMoment_data()
         << SquareFile << true << step + QStringLiteral("close") << SquareFileRecorded;
     QTest::newRow("step, Esc") << SquareFile << false << step + QStringLiteral("esc") << SquareFile;
     QTest::newRow("step, Alt+F4 in the list")
-        << SquareFile << true << QStringLiteral("click:stepButton ") + intoList << SquareFileRecorded;
+        << SquareFile << true << QStringLiteral("click:stepButton ") + intoList
+        << SquareFileRecorded;
 
     // Turns take no time of their own: a run of turns is all command pauses.
     const QString pause = QStringLiteral("click:runButton wait:0.75 ");
@@ -302,7 +307,8 @@ void ClosingTest::closingAtAnyMoment_data()
 
     // Turned to the top edge, the jump is refused and the actor waits for an
     // answer to its bubble.
-    const QString bubble = QStringLiteral("click:turnLeftButton wait:0.3 click:jumpButton wait:0.6 ");
+    const QString bubble =
+        QStringLiteral("click:turnLeftButton wait:0.3 click:jumpButton wait:0.6 ");
     QTest::newRow("waiting bubble, window close")
         << SquareFile << true << bubble + QStringLiteral("close") << SquareFileRecorded;
     QTest::newRow("waiting bubble, Esc")
@@ -537,7 +543,7 @@ QStringList ClosingTest::asNobody(const QDir& top, bool pupil, QString* program,
 void ClosingTest::stateFileNotPlain_data()
 {
     QTest::addColumn<QString>("setUp");
-    QTest::addColumn<QByteArray>("saved");  // in what Zibbo.ini names; null: nothing to read
+    QTest::addColumn<QByteArray>("saved"); // in what Zibbo.ini names; null: nothing to read
     // What the file held, kept in Zibbo.ini.bak afterwards; null: none.
     QTest::addColumn<QByteArray>("backup");
     const QByteArray text = "Dear diary, today we drew a square.\n";
@@ -631,7 +637,8 @@ void ClosingTest::endingSignals_data()
         {"run", QStringLiteral("click:runButton wait:2.5")},
         // Turned to the top edge, the jump is refused and the actor waits
         // for an answer to its bubble.
-        {"waiting bubble", QStringLiteral("click:turnLeftButton wait:0.3 click:jumpButton wait:0.6")},
+        {"waiting bubble",
+         QStringLiteral("click:turnLeftButton wait:0.3 click:jumpButton wait:0.6")},
     };
     const QList<std::pair<const char*, int>> endings{
         {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};

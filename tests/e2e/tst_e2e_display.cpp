@@ -137,8 +137,9 @@ void DisplayEndToEndTest::switchedDisplayShowsTheWholeWindow()
             qPrintable(where + "no recording bubble after a press on the mode button"));
         const QImage before = run.settled().copy(programPanel);
         QVERIFY(x.clickOnScreen(timesButton.center()));
-        QVERIFY2(!run.waitFor([&](const QImage& s) { return s.copy(programPanel) != before; }).isNull(),
-                 qPrintable(where + "the count button added no line"));
+        QVERIFY2(
+            !run.waitFor([&](const QImage& s) { return s.copy(programPanel) != before; }).isNull(),
+            qPrintable(where + "the count button added no line"));
         QVERIFY(x.clickOnScreen(somewhereOnTheField));
         keepShot(QStringLiteral("pressed-%1").arg(round), run.settled());
 

@@ -263,7 +263,9 @@ void EndToEndInputTest::listKeysReachTheEndOfAMillionLines()
              .isNull());
     const QImage before = run.settled();
     QVERIFY(m_x.key(QStringLiteral("Delete")));
-    QVERIFY(!run.waitFor([&](const QImage& s) { return s.copy(programPanel) != before.copy(programPanel); })
+    QVERIFY(!run.waitFor([&](const QImage& s) {
+                    return s.copy(programPanel) != before.copy(programPanel);
+                })
                  .isNull());
     keepShot(QStringLiteral("million-deleted"), run.settled());
 

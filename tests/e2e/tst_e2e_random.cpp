@@ -222,7 +222,8 @@ bool RandomSessionTest::bringToRest(ProgramRun& run)
         const QImage shot = run.grab();
         if (shot.isNull())
             return false;
-        const bool running = !captionEnabled(shot, recordButton) || !captionEnabled(shot, restartButton);
+        const bool running =
+            !captionEnabled(shot, recordButton) || !captionEnabled(shot, restartButton);
         if (!running && shot == previous)
             return true;
         previous = shot;

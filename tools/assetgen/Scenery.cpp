@@ -471,6 +471,7 @@ std::vector<Still> notepadEdges()
         {AssetName::MainPanelEdge.toString().toUpper(), companion},
         {AssetName::PanelEdgeLeft.toString().toUpper(), panelEdge},
         {AssetName::PanelEdgeTop.toString().toUpper(), top.convertToFormat(QImage::Format_RGB32)},
-        {AssetName::PanelEdgeBottom.toString().toUpper(), bottom.convertToFormat(QImage::Format_RGB32)},
+        {AssetName::PanelEdgeBottom.toString().toUpper(),
+         bottom.convertToFormat(QImage::Format_RGB32)},
     };
 }
