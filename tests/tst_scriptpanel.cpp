@@ -157,7 +157,7 @@ void TypeText(QWidget* widget, const QString& text)
 
 } // namespace
 
-class ScriptPanelTest : public QObject {
+class ProgramPanelTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -219,7 +219,7 @@ private:
     std::unique_ptr<MainWindow> m_main;
 };
 
-void ScriptPanelTest::initTestCase()
+void ProgramPanelTest::initTestCase()
 {
     SetUpAppearance();
     QVERIFY(m_dir.isValid());
@@ -227,7 +227,7 @@ void ScriptPanelTest::initTestCase()
     QVERIFY(QDir::setCurrent(m_dir.path()));
 }
 
-void ScriptPanelTest::init()
+void ProgramPanelTest::init()
 {
     QFile::remove(QStringLiteral("Zibbo.ini"));
     m_main = std::make_unique<MainWindow>();
@@ -238,13 +238,13 @@ void ScriptPanelTest::init()
     QVERIFY(panel().isVisible());
 }
 
-void ScriptPanelTest::cleanup()
+void ProgramPanelTest::cleanup()
 {
     m_main.reset();
     ClearTerminateRequest();
 }
 
-void ScriptPanelTest::layoutFollowsRowsAndWidth_data()
+void ProgramPanelTest::layoutFollowsRowsAndWidth_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("listHeight");
@@ -257,7 +257,7 @@ void ScriptPanelTest::layoutFollowsRowsAndWidth_data()
     QTest::newRow("40 rows") << 40 << 760 << 197 << true;
 }
 
-void ScriptPanelTest::layoutFollowsRowsAndWidth()
+void ProgramPanelTest::layoutFollowsRowsAndWidth()
 {
     QFETCH(int, rows);
     QFETCH(int, listHeight);
@@ -275,7 +275,7 @@ void ScriptPanelTest::layoutFollowsRowsAndWidth()
         QCOMPARE(line->width(), 181);
 }
 
-void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
+void ProgramPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
 {
     // A line a little wider than the list: 190 pixels where the font allows.
     const int width = SetProgramWithWidth(panel(), 190, 182, 197);
@@ -311,7 +311,7 @@ void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
     QCOMPARE(panel().listScroller->verticalScrollBar()->value(), Row * (n - 22));
 }
 
-void ScriptPanelTest::showLineScrollsInWholeRows_data()
+void ProgramPanelTest::showLineScrollsInWholeRows_data()
 {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("line");
@@ -328,7 +328,7 @@ void ScriptPanelTest::showLineScrollsInWholeRows_data()
     QTest::newRow("row 25 already in view") << 171 << 25 << 171;
 }
 
-void ScriptPanelTest::showLineScrollsInWholeRows()
+void ProgramPanelTest::showLineScrollsInWholeRows()
 {
     QFETCH(int, start);
     QFETCH(int, line);
@@ -350,7 +350,7 @@ void ScriptPanelTest::showLineScrollsInWholeRows()
     QVERIFY(top >= 0 && top + Row <= panel().clientHeight());
 }
 
-void ScriptPanelTest::showLineMinusOneClearsWithoutScrolling()
+void ProgramPanelTest::showLineMinusOneClearsWithoutScrolling()
 {
     SetRows(40);
     Rebuild();
@@ -364,7 +364,7 @@ void ScriptPanelTest::showLineMinusOneClearsWithoutScrolling()
     QVERIFY(!panel().deleteButton->isEnabled());
 }
 
-void ScriptPanelTest::insertionAtTheEndKeepsTheNewRowInView()
+void ProgramPanelTest::insertionAtTheEndKeepsTheNewRowInView()
 {
     SetRows(40);
     Rebuild();
@@ -391,7 +391,7 @@ void ScriptPanelTest::insertionAtTheEndKeepsTheNewRowInView()
     QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -323);
 }
 
-void ScriptPanelTest::guidesAndTextStandByNestLevel()
+void ProgramPanelTest::guidesAndTextStandByNestLevel()
 {
     SetNestingExample();
     Rebuild();
@@ -435,7 +435,7 @@ void ScriptPanelTest::guidesAndTextStandByNestLevel()
     }
 }
 
-void ScriptPanelTest::loopAndFrameLinesAreBold()
+void ProgramPanelTest::loopAndFrameLinesAreBold()
 {
     SetNestingExample();
     Rebuild();
@@ -460,7 +460,7 @@ void ScriptPanelTest::loopAndFrameLinesAreBold()
     }
 }
 
-void ScriptPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
+void ProgramPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
 {
     // "повтори" right before "кінець": no line closes it.
     SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdRepeat, 0}, {cmdEnd, 0}});
@@ -485,7 +485,7 @@ void ScriptPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
              0);
 }
 
-void ScriptPanelTest::selectedRowUsesHighlightColours()
+void ProgramPanelTest::selectedRowUsesHighlightColours()
 {
     SetNestingExample();
     Rebuild();
@@ -509,7 +509,7 @@ void ScriptPanelTest::selectedRowUsesHighlightColours()
     QCOMPARE(At(image, 0, top + Row + 2), White);
 }
 
-void ScriptPanelTest::pageIsRuledEveryNineteenPixels()
+void ProgramPanelTest::pageIsRuledEveryNineteenPixels()
 {
     NewScript();
     Settle();
@@ -534,7 +534,7 @@ void ScriptPanelTest::pageIsRuledEveryNineteenPixels()
     QCOMPARE(At(page, 90, 436), Ruling);
 }
 
-void ScriptPanelTest::longListCarriesItsRulingDown()
+void ProgramPanelTest::longListCarriesItsRulingDown()
 {
     SetRows(30);
     Rebuild();
@@ -548,7 +548,7 @@ void ScriptPanelTest::longListCarriesItsRulingDown()
     }
 }
 
-void ScriptPanelTest::updateButtonsFollowsSelection_data()
+void ProgramPanelTest::updateButtonsFollowsSelection_data()
 {
     QTest::addColumn<int>("selected");
     QTest::addColumn<int>("rows");
@@ -567,7 +567,7 @@ void ScriptPanelTest::updateButtonsFollowsSelection_data()
     QTest::newRow("command while running") << 3 << 6 << true << false << false;
 }
 
-void ScriptPanelTest::updateButtonsFollowsSelection()
+void ProgramPanelTest::updateButtonsFollowsSelection()
 {
     QFETCH(int, selected);
     QFETCH(int, rows);
@@ -584,7 +584,7 @@ void ScriptPanelTest::updateButtonsFollowsSelection()
     m_main->field().Running = false;
 }
 
-void ScriptPanelTest::keysMoveTheSelection_data()
+void ProgramPanelTest::keysMoveTheSelection_data()
 {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("key");
@@ -601,7 +601,7 @@ void ScriptPanelTest::keysMoveTheSelection_data()
     QTest::newRow("Left does nothing") << 3 << int(Qt::Key_Left) << 3;
 }
 
-void ScriptPanelTest::keysMoveTheSelection()
+void ProgramPanelTest::keysMoveTheSelection()
 {
     QFETCH(int, from);
     QFETCH(int, key);
@@ -619,7 +619,7 @@ void ScriptPanelTest::keysMoveTheSelection()
     QCOMPARE(Script.size(), 6);
 }
 
-void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly_data()
+void ProgramPanelTest::deleteKeyOnFixedRowEntersRecordingOnly_data()
 {
     QTest::addColumn<int>("selected");
     QTest::newRow("heading") << 0;
@@ -628,7 +628,7 @@ void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly_data()
     QTest::newRow("no selection") << -1;
 }
 
-void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
+void ProgramPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
 {
     QFETCH(int, selected);
 
@@ -646,7 +646,7 @@ void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
     QCOMPARE(list().count(), 5);
 }
 
-void ScriptPanelTest::deleteKeyOnCommandRowDeletesIt()
+void ProgramPanelTest::deleteKeyOnCommandRowDeletesIt()
 {
     SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}});
     Rebuild();
@@ -659,7 +659,7 @@ void ScriptPanelTest::deleteKeyOnCommandRowDeletesIt()
     QCOMPARE(list().itemIndex(), 2);
 }
 
-void ScriptPanelTest::altF4ClosesButCtrlAltF4DoesNot()
+void ProgramPanelTest::altF4ClosesButCtrlAltF4DoesNot()
 {
     QTest::keyClick(&list(), Qt::Key_F4, Qt::AltModifier | Qt::ControlModifier);
     QVERIFY(m_main->isVisible());
@@ -674,7 +674,7 @@ void ScriptPanelTest::altF4ClosesButCtrlAltF4DoesNot()
     QVERIFY(QFile::exists(QStringLiteral("Zibbo.ini")));
 }
 
-void ScriptPanelTest::firstLetterSearchCountsAsClick()
+void ProgramPanelTest::firstLetterSearchCountsAsClick()
 {
     SetNestingExample(); // "Зроби крок" is row 4, "кінець" row 9
     Rebuild();
@@ -695,7 +695,7 @@ void ScriptPanelTest::firstLetterSearchCountsAsClick()
     QCOMPARE(list().itemIndex(), 9);
 }
 
-void ScriptPanelTest::endAndBeginRecordingRememberTheRow()
+void ProgramPanelTest::endAndBeginRecordingRememberTheRow()
 {
     SetRows(10);
     Rebuild();
@@ -715,7 +715,7 @@ void ScriptPanelTest::endAndBeginRecordingRememberTheRow()
     QCOMPARE(list().itemIndex(), 5);
 }
 
-void ScriptPanelTest::recordingRightAfterStartInsertsAfterBegin()
+void ProgramPanelTest::recordingRightAfterStartInsertsAfterBegin()
 {
     QCOMPARE(panel().savedLine, 0);
     QCOMPARE(list().itemIndex(), -1);
@@ -728,7 +728,7 @@ void ScriptPanelTest::recordingRightAfterStartInsertsAfterBegin()
     QCOMPARE(list().itemIndex(), 2);
 }
 
-void ScriptPanelTest::clickBelowListEntersRecordingAtRememberedRow()
+void ProgramPanelTest::clickBelowListEntersRecordingAtRememberedRow()
 {
     SetRows(6);
     Rebuild();
@@ -744,7 +744,7 @@ void ScriptPanelTest::clickBelowListEntersRecordingAtRememberedRow()
     QVERIFY(list().hasFocus());
 }
 
-void ScriptPanelTest::clickOnSelectedRowCallsNothing()
+void ProgramPanelTest::clickOnSelectedRowCallsNothing()
 {
     SetRows(6);
     Rebuild();
@@ -760,7 +760,7 @@ void ScriptPanelTest::clickOnSelectedRowCallsNothing()
     QVERIFY(list().hasFocus());
 }
 
-void ScriptPanelTest::clickOnOtherRowEntersRecording()
+void ProgramPanelTest::clickOnOtherRowEntersRecording()
 {
     SetRows(6);
     Rebuild();
@@ -772,7 +772,7 @@ void ScriptPanelTest::clickOnOtherRowEntersRecording()
     QVERIFY(panel().deleteButton->isEnabled());
 }
 
-void ScriptPanelTest::companionPictureFollowsThePanel()
+void ProgramPanelTest::companionPictureFollowsThePanel()
 {
     QCOMPARE(panel().pos(), QPoint(575, 20));
     QCOMPARE(panel().size(), QSize(217, 496));
@@ -788,7 +788,7 @@ void ScriptPanelTest::companionPictureFollowsThePanel()
 
 // Row `row` of a short program as the list draws it, with row `selected`
 // selected.
-QImage ScriptPanelTest::ReferenceRow(std::initializer_list<ScriptLine> lines, int row, int selected)
+QImage ProgramPanelTest::ReferenceRow(std::initializer_list<ScriptLine> lines, int row, int selected)
 {
     SetScript(lines);
     Rebuild();
@@ -799,7 +799,7 @@ QImage ScriptPanelTest::ReferenceRow(std::initializer_list<ScriptLine> lines, in
 
 // Row `row` as the pupil sees it in the box; a null picture when it is not
 // wholly in view.
-QImage ScriptPanelTest::RowInView(int row)
+QImage ProgramPanelTest::RowInView(int row)
 {
     Settle();
     const qint64 top = qint64(row) * Row - panel().scrollPosition();
@@ -827,7 +827,7 @@ void SetMillionLines()
 
 } // namespace
 
-void ScriptPanelTest::millionLinesAreAllReachable()
+void ProgramPanelTest::millionLinesAreAllReachable()
 {
     // Recording: the list has the focus and takes the keys.
     m_main->onRecordClicked();
@@ -877,7 +877,7 @@ void ScriptPanelTest::millionLinesAreAllReachable()
     QCOMPARE(RowInView(0), headingSelected);
 }
 
-void ScriptPanelTest::longProgramShowsTheRowsInView_data()
+void ProgramPanelTest::longProgramShowsTheRowsInView_data()
 {
     QTest::addColumn<int>("position");
 
@@ -892,7 +892,7 @@ void ScriptPanelTest::longProgramShowsTheRowsInView_data()
     QTest::newRow("the end") << last;
 }
 
-void ScriptPanelTest::longProgramShowsTheRowsInView()
+void ProgramPanelTest::longProgramShowsTheRowsInView()
 {
     QFETCH(int, position);
 
@@ -920,5 +920,5 @@ void ScriptPanelTest::longProgramShowsTheRowsInView()
     QCOMPARE(view.copy(0, 0, list().width(), 1), jump.copy(0, position % Row, list().width(), 1));
 }
 
-QTEST_MAIN(ScriptPanelTest)
+QTEST_MAIN(ProgramPanelTest)
 #include "tst_scriptpanel.moc"

@@ -598,7 +598,7 @@ bool MainWindow::isOwnWidget(QObject* object) const
     return widget == this || isAncestorOf(widget);
 }
 
-void MainWindow::hideParamsOnPress(QObject* watched, QEvent* event)
+void MainWindow::hideSpeedPanelOnPress(QObject* watched, QEvent* event)
 {
     // A left press anywhere on the main window's own surface hides the speed
     // panel, but for the two buttons beside which it lives. Presses inside
@@ -622,7 +622,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (isOwnWidget(watched))
-            hideParamsOnPress(watched, event);
+            hideSpeedPanelOnPress(watched, event);
         break;
     case QEvent::MouseButtonRelease:
         if (watched == bubbleText && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&

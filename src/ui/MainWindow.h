@@ -80,7 +80,10 @@ public:
     // Writes Zibbo.ini as closing does, and only once it was loaded.
     void saveProgramState();
 
-    // Handlers, named after their controls and events.
+    // Handlers. onActivated() prepares the window at its first activation,
+    // onKeyTyped() sees every character typed in the window or its panels
+    // first, and onFieldClicked() answers a click on the field, the picture
+    // above it or the bubble's text; the others answer their buttons.
     void onActivated();
     void onKeyTyped(QChar key);
     void onCommandClicked(CommandCode code);
@@ -113,7 +116,7 @@ protected:
 private:
     void createControls();
     void connectHandlers();
-    void hideParamsOnPress(QObject* watched, QEvent* event);
+    void hideSpeedPanelOnPress(QObject* watched, QEvent* event);
     bool isOwnWidget(QObject* object) const;
 
     // Each command button with the code it performs or records.
