@@ -30,20 +30,20 @@ SpeedPanel::SpeedPanel(QWidget* owner, LatchButton* toggle) : QWidget(owner), m_
     setPalette(palette);
 
     auto* frame = new ShapeWidget(this, CanvasPen{}, CanvasBrush{Qt::white, Qt::NoBrush});
-    frame->setObjectName(QStringLiteral("Shape1"));
+    frame->setObjectName(QStringLiteral("frame"));
     frame->resize(size());
 
     auto* group = new QGroupBox(QStringLiteral("Швидкість"), this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
+    group->setObjectName(QStringLiteral("speedGroup"));
     group->setFont(panelFont());
     group->setGeometry(16, 8, 209, 89);
 
     auto* slow = new QLabel(QStringLiteral("Повільно"), group);
-    slow->setObjectName(QStringLiteral("Label1"));
+    slow->setObjectName(QStringLiteral("slowLabel"));
     slow->setFont(panelFont());
     slow->setGeometry(16, 56, 46, 13);
     auto* fast = new QLabel(QStringLiteral("Швидко"), group);
-    fast->setObjectName(QStringLiteral("Label2"));
+    fast->setObjectName(QStringLiteral("fastLabel"));
     fast->setFont(panelFont());
     fast->setGeometry(160, 56, 39, 13);
 
