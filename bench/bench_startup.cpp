@@ -15,7 +15,7 @@
 #include "BenchPrograms.h"
 #include "platform/Appearance.h"
 #include "program/Script.h"
-#include "ui/UMain.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,9 +98,9 @@ int childMain(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("zibbo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Тимбрик - Виконавець \"Зіббо\""));
     SetUpAppearance();
-    TfmMain fmMain;
-    FirstFrame watcher(&fmMain);
-    fmMain.show();
+    MainWindow mainWindow;
+    FirstFrame watcher(&mainWindow);
+    mainWindow.show();
     return QApplication::exec();
 }
 
@@ -187,9 +187,9 @@ int main(int argc, char** argv)
     useOffscreenPlatform();
     QApplication app(argc, argv);
     SetUpAppearance();
-    TfmMain fmMain;
-    fmMain.show();
-    fmMain.FormActivate();
+    MainWindow mainWindow;
+    mainWindow.show();
+    mainWindow.onActivated();
     QCoreApplication::processEvents();
 
     bool loaded = true;
@@ -211,7 +211,7 @@ int main(int argc, char** argv)
         loaded = loaded && Script.size() == int(lines.size());
     }
 
-    fmMain.hide();
+    mainWindow.hide();
     rmdir(folder);
     return loaded ? 0 : 1;
 }
