@@ -17,7 +17,7 @@
 #include "display/DisplayModeGuard.h"
 #include "platform/Appearance.h"
 #include "program/Script.h"
-#include "ui/UMain.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -101,10 +101,10 @@ int childMain(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Тимбрик - Виконавець \"Зіббо\""));
     SetUpAppearance();
     DisplayModeGuard displayGuard;
-    TfmMain fmMain;
-    installDisplayHooks(&fmMain, displayGuard);
-    FirstFrame watcher(&fmMain);
-    fmMain.show();
+    MainWindow mainWindow;
+    installDisplayHooks(&mainWindow, displayGuard);
+    FirstFrame watcher(&mainWindow);
+    mainWindow.show();
     return QApplication::exec();
 }
 
@@ -191,9 +191,9 @@ int main(int argc, char** argv)
     useOffscreenPlatform();
     QApplication app(argc, argv);
     SetUpAppearance();
-    TfmMain fmMain;
-    fmMain.show();
-    fmMain.FormActivate();
+    MainWindow mainWindow;
+    mainWindow.show();
+    mainWindow.onActivated();
     QCoreApplication::processEvents();
 
     bool loaded = true;
@@ -215,7 +215,7 @@ int main(int argc, char** argv)
         loaded = loaded && Script.size() == int(lines.size());
     }
 
-    fmMain.hide();
+    mainWindow.hide();
     rmdir(folder);
     return loaded ? 0 : 1;
 }

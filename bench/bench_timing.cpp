@@ -12,9 +12,9 @@
 #include "field/FieldView.h"
 #include "platform/Appearance.h"
 #include "platform/PictureBox.h"
-#include "ui/MySpeedButton.h"
-#include "ui/UMain.h"
-#include "ui/UParams.h"
+#include "ui/MainWindow.h"
+#include "ui/RoundedButton.h"
+#include "ui/SpeedPanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -164,21 +164,21 @@ int main(int argc, char** argv)
 
     // Wired as the entry wires it.
     DisplayModeGuard displayGuard;
-    TfmMain window;
+    MainWindow window;
     installDisplayHooks(&window, displayGuard);
     window.show();
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    window.FormActivate();
-    Field& field = window.FieldState();
-    QSlider* speed = window.fmParams->tbSpeed;
+    window.onActivated();
+    Field& field = window.field();
+    QSlider* speed = window.speedPanel->speedSlider;
 
     {
-        FramePaints paints(window.ImgZibbo);
-        firstActionFigures(field, paints, "jump", window.btCmd00);
-        firstActionFigures(field, paints, "step", window.btCmd01);
+        FramePaints paints(window.actorPicture);
+        firstActionFigures(field, paints, "jump", window.jumpButton);
+        firstActionFigures(field, paints, "step", window.stepButton);
     }
 
     const int actions = 10;
@@ -201,8 +201,8 @@ int main(int argc, char** argv)
         QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_A,
                                                            Qt::NoModifier, QStringLiteral("a")));
     });
-    const double waiting =
-        cpuPercent([&] { window.View().say(QStringLiteral("Не можу зробити крок."), true, true); });
+    const double waiting = cpuPercent(
+        [&] { window.fieldView().say(QStringLiteral("Не можу зробити крок."), true, true); });
     std::printf("bubble_wait_cpu: %.2f %%\n", waiting);
     std::fflush(stdout);
 

@@ -11,10 +11,10 @@
 #include "platform/AnimatedImage.h"
 #include "platform/Appearance.h"
 #include "platform/PictureBox.h"
-#include "ui/MySpeedButton.h"
-#include "ui/UMain.h"
-#include "ui/UParams.h"
-#include "ui/UScript.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramPanel.h"
+#include "ui/RoundedButton.h"
+#include "ui/SpeedPanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,10 +84,10 @@ public:
     {
         QDir::setCurrent(m_dir.path());
         BusyLevel = 0;
-        w = std::make_unique<TfmMain>();
+        w = std::make_unique<MainWindow>();
         w->show();
         exposed = QTest::qWaitForWindowExposed(w.get());
-        w->FormActivate();
+        w->onActivated();
     }
     ~Window()
     {
@@ -98,9 +98,9 @@ public:
     Window& operator=(const Window&) = delete;
 
     FakeClock& clock() { return m_time.clock; }
-    Field& field() { return w->FieldState(); }
-    FieldView& view() { return w->View(); }
-    void setSpeed(int speed) { w->fmParams->tbSpeed->setValue(speed); }
+    Field& field() { return w->field(); }
+    FieldView& view() { return w->fieldView(); }
+    void setSpeed(int speed) { w->speedPanel->speedSlider->setValue(speed); }
 
     void putActor(int col, int row, Direction dir)
     {
@@ -110,11 +110,11 @@ public:
         view().placeActor();
     }
 
-    QImage fieldPicture() const { return rgb(w->ImgCanva->grab()); }
+    QImage fieldPicture() const { return rgb(w->fieldPaper->grab()); }
     QImage shot() const { return rgb(w->grab()); }
     QImage painted() const { return rgb(w->screen()->grabWindow(w->winId())); }
 
-    std::unique_ptr<TfmMain> w;
+    std::unique_ptr<MainWindow> w;
     bool exposed = false;
 
 private:
@@ -206,19 +206,19 @@ void FieldViewTest::stepLeavesItsTrailAndNothingElse()
     f.putActor(col, row, dir);
     const QImage fieldBefore = f.fieldPicture();
     const QImage windowBefore = f.shot();
-    const QRect actorBefore = f.w->ImgZibbo->geometry();
+    const QRect actorBefore = f.w->actorPicture->geometry();
 
-    QTest::mouseClick(f.w->btCmd01, Qt::LeftButton); // "Зроби крок"
+    QTest::mouseClick(f.w->stepButton, Qt::LeftButton); // "Зроби крок"
 
     const StepDelta delta = directionDelta(dir);
     QCOMPARE(f.field().actorColumn, col + delta.dx);
     QCOMPARE(f.field().actorRow, row + delta.dy);
     QCOMPARE(f.field().actorDirection, dir);
     QCOMPARE(f.view().currentSprite(), stepSprite(dir));
-    QCOMPARE(f.w->ImgZibbo->Animation().currentFrame(), 0);
-    QCOMPARE(f.w->ImgZibbo->pos(),
+    QCOMPARE(f.w->actorPicture->Animation().currentFrame(), 0);
+    QCOMPARE(f.w->actorPicture->pos(),
              nodePoint(f.field().actorColumn, f.field().actorRow) - anchorOf(stepSprite(dir)));
-    QVERIFY(f.w->ImgTrace->isHidden());
+    QVERIFY(f.w->trailPicture->isHidden());
 
     const QImage fieldAfter = f.fieldPicture();
     QCOMPARE(changedPixels(fieldBefore, fieldAfter), QRegion(black) + grey);
@@ -229,9 +229,10 @@ void FieldViewTest::stepLeavesItsTrailAndNothingElse()
 
     // Elsewhere in the window only the actor and the restart button (now
     // marking a touched field) may look different.
-    const QRegion allowed = QRegion(actorBefore) + f.w->ImgZibbo->geometry() +
-                            black.translated(f.w->ImgCanva->pos()) +
-                            grey.translated(f.w->ImgCanva->pos()) + f.w->btRestart->geometry();
+    const QRegion allowed = QRegion(actorBefore) + f.w->actorPicture->geometry() +
+                            black.translated(f.w->fieldPaper->pos()) +
+                            grey.translated(f.w->fieldPaper->pos()) +
+                            f.w->restartButton->geometry();
     QVERIFY((changedPixels(windowBefore, f.shot()) - allowed).isEmpty());
 }
 
@@ -239,11 +240,11 @@ void FieldViewTest::jumpLeavesTheFieldUntouched()
 {
     Window f;
     const QImage before = f.fieldPicture();
-    QTest::mouseClick(f.w->btCmd00, Qt::LeftButton); // "Стрибни"
+    QTest::mouseClick(f.w->jumpButton, Qt::LeftButton); // "Стрибни"
     QCOMPARE(f.field().actorColumn, 1);
     QCOMPARE(f.field().actorRow, 0);
     QCOMPARE(f.view().currentSprite(), QStringLiteral("ZStepRight"));
-    QCOMPARE(f.w->ImgZibbo->pos(), QPoint(90, 15));
+    QCOMPARE(f.w->actorPicture->pos(), QPoint(90, 15));
     QCOMPARE(f.fieldPicture(), before);
 }
 
@@ -262,7 +263,7 @@ void FieldViewTest::spriteCornerOnTheStartNode()
     QFETCH(QPoint, corner);
     Window f;
     f.view().loadSprite(sprite);
-    QCOMPARE(f.w->ImgZibbo->pos(), corner);
+    QCOMPARE(f.w->actorPicture->pos(), corner);
     QVERIFY(shows(f.shot(), corner, asset(sprite).frame(0)));
 }
 
@@ -283,8 +284,8 @@ void FieldViewTest::everyFrameIsPaintedDuringItsWait()
     QFETCH(int, firstFrame);
     Window f;
     QVERIFY(f.exposed);
-    PictureBox* box = action == Action::Bubble ? f.w->ImgResponse : f.w->ImgZibbo;
-    PictureBox* zibbo = f.w->ImgZibbo;
+    PictureBox* box = action == Action::Bubble ? f.w->bubble : f.w->actorPicture;
+    PictureBox* zibbo = f.w->actorPicture;
     // The window as it looks without the actor, for what the trail lets through.
     zibbo->hide();
     const QImage field = f.shot();
@@ -326,10 +327,10 @@ void FieldViewTest::everyFrameIsPaintedDuringItsWait()
     };
     switch (action) {
     case Action::Jump:
-        QTest::mouseClick(f.w->btCmd00, Qt::LeftButton);
+        QTest::mouseClick(f.w->jumpButton, Qt::LeftButton);
         break;
     case Action::Step:
-        QTest::mouseClick(f.w->btCmd01, Qt::LeftButton);
+        QTest::mouseClick(f.w->stepButton, Qt::LeftButton);
         break;
     default:
         f.view().say(QStringLiteral("Привіт!"), true, false);
@@ -358,18 +359,18 @@ void FieldViewTest::bubbleBesideTheMouth()
     QFETCH(QPoint, label);
     Window f;
     f.view().say(QStringLiteral("Привіт!"), success, false);
-    QCOMPARE(f.w->ImgZibbo->pos(), actor);
-    QCOMPARE(f.w->ImgResponse->pos(), bubble);
-    QCOMPARE(f.w->LblResponse->geometry(), QRect(label, QSize(230, 57)));
-    QVERIFY(f.w->ImgResponse->isVisible());
-    QVERIFY(f.w->LblResponse->isVisible());
+    QCOMPARE(f.w->actorPicture->pos(), actor);
+    QCOMPARE(f.w->bubble->pos(), bubble);
+    QCOMPARE(f.w->bubbleText->geometry(), QRect(label, QSize(230, 57)));
+    QVERIFY(f.w->bubble->isVisible());
+    QVERIFY(f.w->bubbleText->isVisible());
     const AnimatedImage cloud = asset(QStringLiteral("response_rd"));
-    QCOMPARE(f.w->ImgResponse->Animation().currentFrame(), 2);
-    QVERIFY(shows(f.shot(), bubble, cloud.frame(2), f.w->LblResponse->geometry()));
+    QCOMPARE(f.w->bubble->Animation().currentFrame(), 2);
+    QVERIFY(shows(f.shot(), bubble, cloud.frame(2), f.w->bubbleText->geometry()));
 
     f.view().showStanding();
-    QVERIFY(f.w->ImgResponse->isHidden());
-    QVERIFY(f.w->LblResponse->isHidden());
+    QVERIFY(f.w->bubble->isHidden());
+    QVERIFY(f.w->bubbleText->isHidden());
 }
 
 void FieldViewTest::bubbleSideFollowsThePanelEdge_data()
@@ -395,13 +396,13 @@ void FieldViewTest::bubbleSideFollowsThePanelEdge()
     QFETCH(QString, cloud);
     QFETCH(QPoint, bubble);
     Window f;
-    f.w->ImgScriptEdgeL->move(edge, 32);
-    f.w->ImgZibbo->move(mouthX - 44, 15); // facing right on row 0: mouth at (44, 17)
+    f.w->panelEdgeLeft->move(edge, 32);
+    f.w->actorPicture->move(mouthX - 44, 15); // facing right on row 0: mouth at (44, 17)
     f.view().say(QStringLiteral("Привіт!"), true, false);
-    QCOMPARE(f.w->ImgResponse->pos(), bubble);
+    QCOMPARE(f.w->bubble->pos(), bubble);
     // The program panel lies above the field and may cover the bubble's end.
     QVERIFY(shows(f.shot(), bubble, asset(cloud).frame(2),
-                  QRegion(f.w->LblResponse->geometry()) + f.w->fmScript->geometry()));
+                  QRegion(f.w->bubbleText->geometry()) + f.w->programPanel->geometry()));
 }
 
 void FieldViewTest::bubbleTextIsCentredInItsBox_data()
@@ -421,7 +422,7 @@ void FieldViewTest::bubbleTextIsCentredInItsBox()
     QFETCH(QString, text);
     Window f;
     f.view().say(text, true, false);
-    QLabel* label = f.w->LblResponse;
+    QLabel* label = f.w->bubbleText;
     QCOMPARE(label->size(), QSize(230, 57));
     const QFontInfo font(label->font());
     QCOMPARE(font.pixelSize(), 13);
@@ -482,9 +483,9 @@ void FieldViewTest::bubbleShowsWhileWaitingAndGoesAfter()
     };
     f.view().say(QStringLiteral("Привіт!"), true, true);
     QVERIFY(shows(during, QPoint(129, 47), asset(QStringLiteral("response_rd")).frame(2),
-                  f.w->LblResponse->geometry()));
-    QVERIFY(f.w->ImgResponse->isHidden());
-    QVERIFY(f.w->LblResponse->isHidden());
+                  f.w->bubbleText->geometry()));
+    QVERIFY(f.w->bubble->isHidden());
+    QVERIFY(f.w->bubbleText->isHidden());
     QCOMPARE(f.shot(), before);
 }
 
@@ -531,11 +532,11 @@ void FieldViewTest::waitsOfTheActions()
         f.field().performCommand(cmdTurnLeft);
         break;
     case Action::PlayShownFrame:
-        f.view().playTo(f.w->ImgZibbo, 0);
+        f.view().playTo(f.w->actorPicture, 0);
         break;
     case Action::PlayPose:
         f.view().loadSprite(QStringLiteral("ZFaultRight"));
-        f.view().playTo(f.w->ImgZibbo, -1);
+        f.view().playTo(f.w->actorPicture, -1);
         break;
     case Action::Bubble:
         f.view().say(QStringLiteral("Привіт!"), true, false);
@@ -549,7 +550,7 @@ void FieldViewTest::waitsOfTheActions()
 void FieldViewTest::speedChangeTakesEffectAtTheNextFrame()
 {
     Window f;
-    QSlider* speed = f.w->fmParams->tbSpeed;
+    QSlider* speed = f.w->speedPanel->speedSlider;
     f.clock().onBlock = [&](int) {
         if (f.clock().blocks.size() == 3)
             QTest::keyClick(speed, Qt::Key_Right);
@@ -564,10 +565,10 @@ void FieldViewTest::terminateUnwindsQuietly_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<Direction>("dir");
     QTest::addColumn<int>("abortAt"); // the block during which the request comes
-    QTest::newRow("jump") << QStringLiteral("btCmd00") << Direction::Right << 3;
-    QTest::newRow("step") << QStringLiteral("btCmd01") << Direction::Right << 3;
+    QTest::newRow("jump") << QStringLiteral("jumpButton") << Direction::Right << 3;
+    QTest::newRow("step") << QStringLiteral("stepButton") << Direction::Right << 3;
     // Refused facing up on row 0: three frames of growth, then the wait.
-    QTest::newRow("bubble") << QStringLiteral("btCmd01") << Direction::Up << 4;
+    QTest::newRow("bubble") << QStringLiteral("stepButton") << Direction::Up << 4;
 }
 
 void FieldViewTest::terminateUnwindsQuietly()
@@ -591,7 +592,7 @@ void FieldViewTest::terminateUnwindsQuietly()
     };
 
     // Through the real handler: an abort escaping into Qt would end the test.
-    QTest::mouseClick(f.w->findChild<TMySpeedButton*>(button), Qt::LeftButton);
+    QTest::mouseClick(f.w->findChild<RoundedButton*>(button), Qt::LeftButton);
     QVERIFY(TerminateRequested());
     ClearTerminateRequest();
 
@@ -601,20 +602,20 @@ void FieldViewTest::terminateUnwindsQuietly()
     QCOMPARE(f.field().actorRow, 0);
     QCOMPARE(f.field().actorDirection, dir);
     QCOMPARE(f.fieldPicture(), field);
-    if (button == QLatin1String("btCmd00")) {
+    if (button == QLatin1String("jumpButton")) {
         QCOMPARE(f.view().currentSprite(), QStringLiteral("ZJumpRight"));
-        QCOMPARE(f.w->ImgZibbo->Animation().currentFrame(), abortAt);
+        QCOMPARE(f.w->actorPicture->Animation().currentFrame(), abortAt);
     } else if (dir == Direction::Right) {
         // The trail stays as far as it was drawn, on show, not on the field.
-        QVERIFY(f.w->ImgTrace->isVisible());
-        const QImage& trail = f.w->ImgTrace->Bitmap();
+        QVERIFY(f.w->trailPicture->isVisible());
+        const QImage& trail = f.w->trailPicture->Bitmap();
         int black = 0;
         for (int x = 0; x < trail.width(); ++x)
             black += (trail.pixel(x, 20) & RGB_MASK) == (Black & RGB_MASK);
         QCOMPARE(black, 3 * abortAt);
     } else {
-        QVERIFY(f.w->ImgResponse->isVisible());
-        QVERIFY(f.w->LblResponse->isVisible());
+        QVERIFY(f.w->bubble->isVisible());
+        QVERIFY(f.w->bubbleText->isVisible());
     }
 }
 
@@ -636,8 +637,8 @@ void FieldViewTest::pupilAnswerEndsTheWait()
     QFETCH(bool, ends);
     Window f;
     f.putActor(0, 0, Direction::Up);
-    TfmMain* w = f.w.get();
-    QWidget* field = w->ImgCanva;
+    MainWindow* w = f.w.get();
+    QWidget* field = w->fieldPaper;
     const QPoint at(200, 200);
     const auto send = [&] {
         if (input == QLatin1String("key press")) {
@@ -686,7 +687,7 @@ void FieldViewTest::pupilAnswerEndsTheWait()
         ends ? QStringList{input, QStringLiteral("answered")}
              : QStringList{input, QStringLiteral("key"), QStringLiteral("answered")};
     QCOMPARE(log, expected);
-    QVERIFY(w->ImgResponse->isHidden());
+    QVERIFY(w->bubble->isHidden());
     QCOMPARE(BusyLevel, 0);
     if (input.endsWith(QLatin1String("press")) && input != QLatin1String("key press"))
         QTest::mouseRelease(field, input.startsWith(u'l') ? Qt::LeftButton : Qt::RightButton, {},

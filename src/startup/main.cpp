@@ -8,7 +8,7 @@
 #include "startup/FolderLock.h"
 #include "startup/ProgramSession.h"
 #include "startup/UpdatePing.h"
-#include "ui/UMain.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,10 +70,10 @@ int main(int argc, char** argv)
 
     // Outlives the window, which its hooks watch.
     DisplayModeGuard displayGuard;
-    TfmMain fmMain;
-    installDisplayHooks(&fmMain, displayGuard);
-    session.attach(&fmMain, [&fmMain] { fmMain.SaveProgramState(); });
-    fmMain.show();
+    MainWindow mainWindow;
+    installDisplayHooks(&mainWindow, displayGuard);
+    session.attach(&mainWindow, [&mainWindow] { mainWindow.saveProgramState(); });
+    mainWindow.show();
     const int result = QApplication::exec();
 
     displayGuard.restore();

@@ -6,7 +6,7 @@
 #include "fakes/Fakes.h"
 #include "platform/Appearance.h"
 #include "program/SavedState.h"
-#include "ui/UScript.h"
+#include "ui/ProgramPanel.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -62,12 +62,12 @@ QByteArray littleEndian(qint32 value)
 }
 
 // The real program panel, made once: it only needs somewhere to live.
-class PanelOwner : public ScriptPanelOwner {
+class PanelOwner : public ProgramPanelOwner {
 public:
-    void SetEditMode(TEditMode) override {}
-    bool IsRunning() const override { return false; }
-    void CloseProgram() override {}
-    void PlaceScriptEdge(int, int) override {}
+    void setEditMode(EditMode) override {}
+    bool isRunning() const override { return false; }
+    void closeProgram() override {}
+    void placePanelEdge(int, int) override {}
 };
 
 // The real panel in a window, made once: a widget per input would cost more
@@ -76,11 +76,11 @@ struct PanelHost {
     QApplication app;
     PanelOwner owner; // outlives the window, whose child calls it
     QWidget window;
-    TfmScript* panel;
-    PanelHost(int& argc, char** argv) : app(argc, argv), panel(new TfmScript(&window, owner)) {}
+    ProgramPanel* panel;
+    PanelHost(int& argc, char** argv) : app(argc, argv), panel(new ProgramPanel(&window, owner)) {}
 };
 PanelHost* host = nullptr;
-TfmScript* realPanel = nullptr;
+ProgramPanel* realPanel = nullptr;
 
 // Lays the loaded program out in the real panel and paints it, at the top
 // and scrolled to the last line.
@@ -94,7 +94,7 @@ void showInRealPanel()
     realPanel->ShowLine(0);
     FUZZ_CHECK(!realPanel->grab().isNull());
     realPanel->ShowLine(Script.size() - 1);
-    FUZZ_CHECK(realPanel->ScrollPosition() >= 0);
+    FUZZ_CHECK(realPanel->scrollPosition() >= 0);
     FUZZ_CHECK(!realPanel->grab().isNull());
     realPanel->ShowLine(-1);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "program/Script.h"
-#include "ui/Modes.h"
+#include "ui/EditMode.h"
 
 #include <QHash>
 #include <QWidget>
@@ -14,40 +14,53 @@ class PictureBox;
 class ScrollBox;
 class ShapeWidget;
 
+// What the program panel asks of the main window that holds it.
+class ProgramPanelOwner {
+public:
+    virtual ~ProgramPanelOwner() = default;
+    virtual void setEditMode(EditMode mode) = 0;
+    virtual bool isRunning() const = 0;
+    // Ends the program, as closing the main window does.
+    virtual void closeProgram() = 0;
+    // The panel moved: the part of its binding that sticks out to the left
+    // follows, its right edge at `right` and its top at `top`.
+    virtual void placePanelEdge(int right, int top) = 0;
+};
+
 // The program panel: a spiral-bound notepad beside the field that shows the
 // program one line per ruled row. Loop lines are bold, faulty ones red, and
 // guides show the nesting. The selected row is where recording inserts; a
 // run keeps the line being performed selected and in view.
-class TfmScript : public QWidget, public ScriptPanel {
+class ProgramPanel : public QWidget, public ScriptPanel {
     Q_OBJECT
 
 public:
-    TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner);
+    ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner);
 
     static constexpr int RowHeight = 19;
 
-    ShapeWidget* shpNotepad = nullptr;
-    PictureBox* ImgScriptEdgeU = nullptr;
-    PictureBox* ImgScriptEdgeD = nullptr;
-    FlatGlyphButton* btDelete = nullptr;
-    FlatGlyphButton* btClear = nullptr;
-    PictureBox* ImgScriptEdgeL = nullptr;
-    ScrollBox* sbScript = nullptr;
+    ShapeWidget* notepad = nullptr;
+    PictureBox* panelEdgeTop = nullptr;
+    PictureBox* panelEdgeBottom = nullptr;
+    FlatGlyphButton* deleteButton = nullptr;
+    FlatGlyphButton* clearButton = nullptr;
+    PictureBox* panelEdgeLeft = nullptr;
+    ScrollBox* listScroller = nullptr;
     std::array<ShapeWidget*, 20> ruledLines{};
-    OwnerDrawListBox* lbScript = nullptr;
+    OwnerDrawListBox* programList = nullptr;
 
     // The smallest list width, and the box's width without a scroll bar.
-    int ListMinWidth = 0;
+    int listMinWidth = 0;
     // The row selected when recording last ended; −1 for none.
-    int SavedLine = -1;
+    int savedLine = -1;
 
     void ShowLine(int line) override;
     void LayoutList() override;
-    int LineWidth(int i) const;
-    void UpdateButtons();
-    int SelectedLine() const;
-    void BeginRecording();
-    void EndRecording();
+    int lineWidth(int i) const;
+    void updateButtons();
+    int selectedLine() const;
+    void beginRecording();
+    void endRecording();
 
     // What the program store asks of the list.
     int SelectedItem() const override;
@@ -58,9 +71,9 @@ public:
     void FocusList() override;
 
     // The vertical scroll position of the box, in pixels.
-    int ScrollPosition() const;
+    int scrollPosition() const;
     // The height of the box's client area, without a horizontal scroll bar.
-    int ClientHeight() const;
+    int clientHeight() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,17 +83,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void lbScriptDrawItem(QPainter& canvas, int row, const QRect& rect, const QColor& brush,
-                          const QColor& text);
-    void lbScriptKeyDown(QKeyEvent* event);
-    void lbScriptClick();
-    void btDeleteClick();
-    void btClearClick();
+    void drawRow(QPainter& canvas, int row, const QRect& rect, const QColor& brush,
+                 const QColor& text);
+    void onListKeyPressed(QKeyEvent* event);
+    void onListClicked();
+    void onDeleteClicked();
+    void onClearClicked();
     void followPosition();
     void placeWindow();
     int textWidth(const ScriptLine& line) const;
 
-    ScriptPanelOwner& m_owner;
+    ProgramPanelOwner& m_owner;
     QWidget* m_content = nullptr; // what the scroll box scrolls: the ruled lines and the list
     int m_listWidth = 0;
     int m_listHeight = 0; // of all rows, however many the box's window shows
