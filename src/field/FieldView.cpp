@@ -218,7 +218,7 @@ void FieldView::reloadField()
 {
     // Trails are drawn pixel by pixel, so the field is kept in a plain
     // 32-bit format whatever the stored picture uses.
-    m_layers.paper->SetBitmap(loadBitmapAsset(u"Canva").convertToFormat(QImage::Format_RGB32));
+    m_layers.paper->SetBitmap(loadBitmapAsset(AssetName::FieldPaper).convertToFormat(QImage::Format_RGB32));
 }
 
 void FieldView::waitMs(int ms)
