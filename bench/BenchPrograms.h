@@ -2,24 +2,24 @@
 
 // Long programs for the benchmarks.
 
-#include "program/Script.h"
+#include "program/Program.h"
 
 #include <QRandomGenerator>
 
 #include <vector>
 
 // A well-formed program of about `n` lines with loops nested up to 6 deep.
-inline std::vector<ScriptLine> LongProgram(int n, quint32 seed = 42)
+inline std::vector<ProgramLine> LongProgram(int n, quint32 seed = 42)
 {
     QRandomGenerator rng(seed);
-    std::vector<ScriptLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
+    std::vector<ProgramLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
     int open = 0;
     while (int(lines.size()) < n - 1 - open) {
         const int r = rng.bounded(10);
         if (r < 2 && open < 6) {
             lines.push_back({cmdRepeat, 0});
             ++open;
-        } else if (r < 4 && open > 0 && lines.back().Code != cmdRepeat) {
+        } else if (r < 4 && open > 0 && lines.back().code != cmdRepeat) {
             lines.push_back({r == 2 ? cmdUntilEdge : cmdTimes, std::uint8_t(rng.bounded(1, 26))});
             --open;
         } else {

@@ -1,8 +1,6 @@
 #include "fakes/Fakes.h"
-#include "field/Busy.h"
 #include "field/Field.h"
 #include "platform/SilentAbort.h"
-#include "program/RunFlags.h"
 
 #include <QTest>
 
@@ -10,8 +8,6 @@ class FieldTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void nodesLieTwentyPixelsApart_data();
     void nodesLieTwentyPixelsApart();
     void resetPutsActorAtStart();
@@ -26,17 +22,10 @@ private slots:
     void refusalLeavesTheNodeAndTheMark();
     void directCommandEndsStanding();
     void stopDuringAFlightDropsThePause();
-    void busyLevelCoversEveryAction();
-    void silentAbortUnwindsWithBusyLevelRestored_data();
-    void silentAbortUnwindsWithBusyLevelRestored();
+    void busyDepthCoversEveryAction();
+    void silentAbortUnwindsWithBusyDepthRestored_data();
+    void silentAbortUnwindsWithBusyDepthRestored();
 };
-
-void FieldTest::init()
-{
-    BusyLevel = 0;
-    ScriptFinished = false;
-    LogicError = false;
-}
 
 void FieldTest::nodesLieTwentyPixelsApart_data()
 {
@@ -62,8 +51,8 @@ void FieldTest::resetPutsActorAtStart()
     f.field.ActorCol = 7;
     f.field.ActorRow = 9;
     f.field.ActorDir = dirLeft;
-    f.field.Running = true;
-    ScriptFinished = true;
+    f.run.running = true;
+    f.run.finished = true;
 
     f.field.ResetField();
 
@@ -73,20 +62,20 @@ void FieldTest::resetPutsActorAtStart()
     QCOMPARE(f.field.ActorRow, 0);
     QCOMPARE(f.field.ActorDir, dirRight);
     QVERIFY(f.field.CanMove());
-    QVERIFY(f.field.Running); // left alone, like the run flags
-    QVERIFY(ScriptFinished);
-    QCOMPARE(BusyLevel, 0);
+    QVERIFY(f.run.running); // left alone, like the rest of the run state
+    QVERIFY(f.run.finished);
+    QCOMPARE(f.run.busyDepth, 0);
 }
 
 void FieldTest::resetDoesNothingWhileBusy()
 {
     FieldFixture f;
     f.field.ActorCol = 5;
-    BusyLevel = 1;
+    f.run.busyDepth = 1;
     f.field.ResetField();
     QVERIFY(f.log.isEmpty());
     QCOMPARE(f.field.ActorCol, 5);
-    QCOMPARE(BusyLevel, 1);
+    QCOMPARE(f.run.busyDepth, 1);
 }
 
 void FieldTest::turnsGoRoundTheCompass_data()
@@ -190,16 +179,16 @@ void FieldTest::performCommandActsAndPauses()
     f.field.ActorCol = 3;
     f.field.ActorRow = 3;
     f.field.ActorDir = dirRight;
-    f.field.Running = running;
+    f.run.running = running;
     f.screen.speed = speed;
 
     f.field.PerformCommand(CommandCode(code));
 
     QCOMPARE(f.log, calls);
     QCOMPARE(QPoint(f.field.ActorCol, f.field.ActorRow), node);
-    QCOMPARE(ScriptFinished, code == cmdEnd);
-    QVERIFY(!LogicError);
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(f.run.finished, code == cmdEnd);
+    QVERIFY(!f.run.logicError);
+    QCOMPARE(f.run.busyDepth, 0);
 }
 
 void FieldTest::refusalLeavesTheNodeAndTheMark_data()
@@ -225,10 +214,10 @@ void FieldTest::refusalLeavesTheNodeAndTheMark()
     f.field.ActorCol = 21;
     f.field.ActorRow = 17;
     f.field.ActorDir = dirRight;
-    f.field.Running = running;
+    f.run.running = running;
     f.screen.hook = [&](const QString& call) {
         if (call.startsWith(u"say"))
-            QCOMPARE(LogicError, running);
+            QCOMPARE(f.run.logicError, running);
     };
 
     f.field.PerformCommand(CommandCode(code));
@@ -237,7 +226,7 @@ void FieldTest::refusalLeavesTheNodeAndTheMark()
     QCOMPARE(f.field.ActorCol, 21);
     QCOMPARE(f.field.ActorRow, 17);
     QCOMPARE(f.field.ActorDir, dirRight);
-    QCOMPARE(LogicError, running);
+    QCOMPARE(f.run.logicError, running);
 }
 
 void FieldTest::directCommandEndsStanding()
@@ -252,24 +241,24 @@ void FieldTest::stopDuringAFlightDropsThePause()
 {
     FieldFixture f;
     f.field.ActorDir = dirRight;
-    f.field.Running = true;
+    f.run.running = true;
     f.screen.hook = [&](const QString& call) {
         if (call == u"jump")
-            f.field.Running = false;
+            f.run.running = false;
     };
     f.field.PerformCommand(cmdJump);
     QCOMPARE(f.log, (QStringList{u"jump"_qs, u"touched 1"_qs}));
     QCOMPARE(f.field.ActorCol, 1);
 }
 
-void FieldTest::busyLevelCoversEveryAction()
+void FieldTest::busyDepthCoversEveryAction()
 {
     FieldFixture f;
     f.field.ActorDir = dirRight;
-    f.field.Running = true;
+    f.run.running = true;
     QList<int> levels;
     f.screen.hook = [&](const QString&) {
-        levels << BusyLevel;
+        levels << f.run.busyDepth;
     };
     f.field.PerformCommand(cmdJump);
     f.field.PerformCommand(cmdTurnLeft);
@@ -277,10 +266,10 @@ void FieldTest::busyLevelCoversEveryAction()
     QVERIFY(!levels.isEmpty());
     for (int level : levels)
         QCOMPARE(level, 1);
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(f.run.busyDepth, 0);
 }
 
-void FieldTest::silentAbortUnwindsWithBusyLevelRestored_data()
+void FieldTest::silentAbortUnwindsWithBusyDepthRestored_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("abortAt");
@@ -293,7 +282,7 @@ void FieldTest::silentAbortUnwindsWithBusyLevelRestored_data()
         << 0 << u"say"_qs << QStringList{u"update"_qs, u"say Не можу стрибнути. 0 1"_qs};
 }
 
-void FieldTest::silentAbortUnwindsWithBusyLevelRestored()
+void FieldTest::silentAbortUnwindsWithBusyDepthRestored()
 {
     QFETCH(int, code);
     QFETCH(QString, abortAt);
@@ -301,17 +290,17 @@ void FieldTest::silentAbortUnwindsWithBusyLevelRestored()
     FieldFixture f;
     f.field.ActorCol = code == cmdJump && abortAt == u"say" ? 21 : 3;
     f.field.ActorDir = dirRight;
-    f.field.Running = true;
+    f.run.running = true;
     const int col = f.field.ActorCol;
     f.screen.hook = [&](const QString& call) {
         if (call.startsWith(abortAt))
             throw SilentAbort();
     };
-    BusyLevel = 2; // nested inside other actions
+    f.run.busyDepth = 2; // nested inside other actions
 
     QVERIFY_THROWS_EXCEPTION(SilentAbort, f.field.PerformCommand(CommandCode(code)));
 
-    QCOMPARE(BusyLevel, 2);
+    QCOMPARE(f.run.busyDepth, 2);
     QCOMPARE(f.log, calls); // the mark is never set after an abort
     QCOMPARE(f.field.ActorCol, col);
 }

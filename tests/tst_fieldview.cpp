@@ -5,7 +5,6 @@
 // painted so far).
 
 #include "fakes/FakeClock.h"
-#include "field/Busy.h"
 #include "field/FieldView.h"
 #include "platform/AnimatedImage.h"
 #include "platform/Appearance.h"
@@ -82,7 +81,6 @@ public:
     Window()
     {
         QDir::setCurrent(m_dir.path());
-        BusyLevel = 0;
         w = std::make_unique<TfmMain>();
         w->show();
         exposed = QTest::qWaitForWindowExposed(w.get());
@@ -170,7 +168,6 @@ void FieldViewTest::initTestCase()
 void FieldViewTest::cleanup()
 {
     ClearTerminateRequest();
-    BusyLevel = 0;
 }
 
 void FieldViewTest::stepLeavesItsTrailAndNothingElse_data()
@@ -518,7 +515,7 @@ void FieldViewTest::waitsOfTheActions()
     QFETCH(QList<int>, blocks);
     Window f;
     f.setSpeed(speed);
-    f.field().Running = running;
+    f.w->runState().running = running;
     switch (action) {
     case Action::Jump:
         f.field().PerformCommand(cmdJump);
@@ -540,9 +537,9 @@ void FieldViewTest::waitsOfTheActions()
         f.view().Say(QStringLiteral("Привіт!"), true, false);
         break;
     }
-    f.field().Running = false;
+    f.w->runState().running = false;
     QCOMPARE(f.clock().blocks, blocks);
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(f.w->runState().busyDepth, 0);
 }
 
 void FieldViewTest::speedChangeTakesEffectAtTheNextFrame()
@@ -577,7 +574,7 @@ void FieldViewTest::terminateUnwindsQuietly()
     Window f;
     f.putActor(0, 0, dir);
     const QImage field = f.fieldPicture();
-    const int busy = BusyLevel;
+    const int busy = f.w->runState().busyDepth;
     f.clock().onBlock = [&](int ms) {
         if (f.clock().blocks.size() != abortAt)
             return;
@@ -595,7 +592,7 @@ void FieldViewTest::terminateUnwindsQuietly()
     ClearTerminateRequest();
 
     QCOMPARE(f.clock().blocks.size(), abortAt);
-    QCOMPARE(BusyLevel, busy);
+    QCOMPARE(f.w->runState().busyDepth, busy);
     QCOMPARE(f.field().ActorCol, 0);
     QCOMPARE(f.field().ActorRow, 0);
     QCOMPARE(f.field().ActorDir, dir);
@@ -686,7 +683,7 @@ void FieldViewTest::pupilAnswerEndsTheWait()
              : QStringList{input, QStringLiteral("key"), QStringLiteral("answered")};
     QCOMPARE(log, expected);
     QVERIFY(w->ImgResponse->isHidden());
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(w->runState().busyDepth, 0);
     if (input.endsWith(QLatin1String("press")) && input != QLatin1String("key press"))
         QTest::mouseRelease(field, input.startsWith(u'l') ? Qt::LeftButton : Qt::RightButton, {},
                             at);

@@ -7,14 +7,15 @@
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDisplayModes.h"
 #include "fakes/Fakes.h"
-#include "field/Busy.h"
 #include "platform/Appearance.h"
 #include "platform/FlatGlyphButton.h"
 #include "platform/OwnerDrawListBox.h"
 #include "platform/PictureBox.h"
 #include "platform/ScrollBox.h"
 #include "platform/Shapes.h"
-#include "program/RunFlags.h"
+#include "program/Program.h"
+#include "program/ProgramTexts.h"
+#include "program/RunState.h"
 #include "startup/CheckVideo.h"
 #include "ui/MySpeedButton.h"
 #include "ui/UMain.h"
@@ -25,8 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,7 +178,7 @@ private slots:
 
 private:
     void MakeWindow();
-    void Load(std::initializer_list<ScriptLine> lines);
+    void Load(std::initializer_list<ProgramLine> lines);
     void Click(QWidget* widget, QPoint at = {}, Qt::MouseButton button = Qt::LeftButton);
     void AnswerPupil();
     QWidget* Control(const QString& name) const;
@@ -220,9 +221,10 @@ void MainWindowTest::init()
 
 void MainWindowTest::cleanup()
 {
+    const int busyDepth = m_main ? m_main->runState().busyDepth : 0;
     m_main.reset();
     ClearTerminateRequest();
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(busyDepth, 0);
 }
 
 void MainWindowTest::AnswerPupil()
@@ -231,10 +233,10 @@ void MainWindowTest::AnswerPupil()
     QTest::keyClick(m_main.get(), Qt::Key_Space);
 }
 
-void MainWindowTest::Load(std::initializer_list<ScriptLine> lines)
+void MainWindowTest::Load(std::initializer_list<ProgramLine> lines)
 {
-    SetScript(lines);
-    RebuildList();
+    SetProgram(m_main->program(), lines);
+    m_main->editor().rebuildList();
 }
 
 void MainWindowTest::Click(QWidget* widget, QPoint at, Qt::MouseButton button)
@@ -494,9 +496,9 @@ void MainWindowTest::enabledStates()
     QFETCH(bool, loops);
 
     m_main->SetEditMode(recording ? emRecord : emDirect);
-    m_main->FieldState().Running = running;
+    m_main->runState().running = running;
     m_main->btExecScript->setEnabled(false);
-    m_main->UpdateControls();
+    m_main->updateControls();
 
     for (const char* name :
          {"btCmd00", "btCmd01", "btCmd02", "btCmd03", "btParams", "btRestart", "btMode"})
@@ -506,7 +508,7 @@ void MainWindowTest::enabledStates()
         QVERIFY2(Control(QLatin1String(name))->isEnabled() == loops, name);
     // The run button is the run's own business.
     QVERIFY(!m_main->btExecScript->isEnabled());
-    m_main->FieldState().Running = false;
+    m_main->runState().running = false;
 }
 
 void MainWindowTest::modeButtonCaption_data()
@@ -530,10 +532,10 @@ void MainWindowTest::modeButtonCaption()
     QFETCH(bool, bold);
 
     m_main->SetEditMode(recording ? emRecord : emDirect);
-    LogicError = logicError;
-    m_main->UpdateControls();
+    m_main->runState().logicError = logicError;
+    m_main->updateControls();
     QCOMPARE(LookOf(m_main->btMode), (Look{caption, bold, Black, true}));
-    LogicError = false;
+    m_main->runState().logicError = false;
 }
 
 void MainWindowTest::runButtonCaption_data()
@@ -572,37 +574,37 @@ void MainWindowTest::runButtonCaption()
     QFETCH(bool, bold);
     QFETCH(QColor, colour);
 
-    m_main->FieldState().Running = running;
-    ScriptReady = ready;
-    ScriptFinished = finished;
-    LogicError = logicError;
-    m_main->UpdateControls();
+    m_main->runState().running = running;
+    m_main->runState().ready = ready;
+    m_main->runState().finished = finished;
+    m_main->runState().logicError = logicError;
+    m_main->updateControls();
     QCOMPARE(LookOf(m_main->btExecScript), (Look{caption, bold, colour, true}));
 
-    m_main->FieldState().Running = false;
-    ScriptReady = ScriptFinished = LogicError = false;
+    m_main->runState().running = false;
+    m_main->runState().ready = m_main->runState().finished = m_main->runState().logicError = false;
 }
 
 void MainWindowTest::runOfEmptyProgramIsRefused()
 {
     // Flags as a finished run leaves them: the refusal must not touch them.
-    ScriptFinished = true;
-    m_main->UpdateControls();
+    m_main->runState().finished = true;
+    m_main->updateControls();
     const Look run = LookOf(m_main->btExecScript);
     const Look mode = LookOf(m_main->btMode);
     QCOMPARE(run.colour, Green);
 
     Click(m_main->btExecScript);
     QCOMPARE(m_said, QStringList{SaidEmpty});
-    QVERIFY(ScriptFinished);
-    QVERIFY(!LogicError);
-    QVERIFY(!ScriptReady);
+    QVERIFY(m_main->runState().finished);
+    QVERIFY(!m_main->runState().logicError);
+    QVERIFY(!m_main->runState().ready);
     QCOMPARE(LookOf(m_main->btExecScript), run);
     QCOMPARE(LookOf(m_main->btMode), mode);
     QVERIFY(!m_main->LblResponse->isVisible());
     QCOMPARE(m_main->View().CurrentSprite(), QStringLiteral("ZStepRight"));
     QCOMPARE(m_main->FieldState().ActorCol, 0);
-    ScriptFinished = false;
+    m_main->runState().finished = false;
 }
 
 void MainWindowTest::runOfFaultyProgramSelectsTheFault()
@@ -616,7 +618,7 @@ void MainWindowTest::runOfFaultyProgramSelectsTheFault()
     QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), 3);
     QCOMPARE(LookOf(m_main->btMode), (Look{FixCaption, true, Black, true}));
     QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, false, Black, true}));
-    QVERIFY(LogicError);
+    QVERIFY(m_main->runState().logicError);
     // Nothing was performed.
     QCOMPARE(m_main->FieldState().ActorCol, 0);
     QCOMPARE(m_main->FieldState().ActorRow, 0);
@@ -625,7 +627,7 @@ void MainWindowTest::runOfFaultyProgramSelectsTheFault()
     // The first edit takes the marking away.
     Click(m_main->btMode);
     Click(m_main->btCmd00);
-    QVERIFY(!LogicError);
+    QVERIFY(!m_main->runState().logicError);
     QCOMPARE(m_main->btMode->Caption(), StopRecordCaption);
 }
 
@@ -651,9 +653,9 @@ void MainWindowTest::cleanRun()
     QList<int> shown;
     m_clock.onBlock = [&] {
         const int line = m_main->fmScript->lbScript->ItemIndex();
-        if (m_main->FieldState().Running && (shown.isEmpty() || shown.last() != line))
+        if (m_main->runState().running && (shown.isEmpty() || shown.last() != line))
             shown << line;
-        if (during.seen || !m_main->FieldState().Running)
+        if (during.seen || !m_main->runState().running)
             return;
         during = {true,
                   LookOf(m_main->btExecScript),
@@ -683,7 +685,7 @@ void MainWindowTest::cleanRun()
     QCOMPARE(m_main->FieldState().ActorCol, 1);
     QCOMPARE(m_main->FieldState().ActorRow, 1);
     QVERIFY(m_main->btRestart->font().bold());
-    QVERIFY(!m_main->FieldState().Running);
+    QVERIFY(!m_main->runState().running);
 
     // The first edit takes the green away.
     Click(m_main->btMode);
@@ -733,7 +735,7 @@ void MainWindowTest::stopDuringJump()
     bool pressed = false;
     Look atPress;
     m_clock.onBlock = [&] {
-        if (pressed || !m_main->FieldState().Running ||
+        if (pressed || !m_main->runState().running ||
             !m_main->View().CurrentSprite().startsWith(QLatin1String("ZJump")))
             return;
         pressed = true;
@@ -749,7 +751,7 @@ void MainWindowTest::stopDuringJump()
     // The jump in progress finished, and nothing came after it.
     QCOMPARE(m_main->FieldState().ActorCol, 1);
     QVERIFY(m_said.isEmpty());
-    QVERIFY(!ScriptFinished);
+    QVERIFY(!m_main->runState().finished);
     QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), 2);
     QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, true, Black, true}));
     QVERIFY(m_main->fmScript->isEnabled());
@@ -762,7 +764,7 @@ void MainWindowTest::buttonsDoNothingWhileActorMoves()
     // In direct mode a jump plays; presses during it are refused.
     int presses = 0;
     m_clock.onBlock = [&] {
-        if (presses > 0 || BusyLevel == 0)
+        if (presses > 0 || m_main->runState().busyDepth == 0)
             return;
         ++presses;
         Click(m_main->btCmd01);
@@ -774,7 +776,7 @@ void MainWindowTest::buttonsDoNothingWhileActorMoves()
     QCOMPARE(m_main->FieldState().ActorCol, 1); // one jump, no step
     QCOMPARE(m_main->EditMode, emDirect);
     QVERIFY(m_said.isEmpty());
-    QCOMPARE(Script.size(), 4);
+    QCOMPARE(m_main->program().size(), 4);
 }
 
 void MainWindowTest::closingDuringRunEndsItAndSaves()
@@ -782,7 +784,7 @@ void MainWindowTest::closingDuringRunEndsItAndSaves()
     Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}});
     bool closed = false;
     m_clock.onBlock = [&] {
-        if (closed || !m_main->FieldState().Running)
+        if (closed || !m_main->runState().running)
             return;
         closed = true;
         QTest::keyClick(m_main.get(), Qt::Key_Escape);
@@ -795,7 +797,7 @@ void MainWindowTest::closingDuringRunEndsItAndSaves()
     // The run ended at the next wait: no second step, no final message.
     QCOMPARE(m_main->FieldState().ActorCol, 0);
     QVERIFY(m_said.isEmpty());
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(m_main->runState().busyDepth, 0);
     QCOMPARE(
         ReadState(),
         StateBytes(1, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}}));
@@ -832,10 +834,10 @@ void MainWindowTest::countArrows()
 
     // The count goes into the next loop ending.
     Click(m_main->btNTimes);
-    QCOMPARE(Script.size(), 4);
-    QCOMPARE(Script[2].Code, cmdTimes);
-    QCOMPARE(int(Script[2].Count), count);
-    QCOMPARE(LineText(2), caption);
+    QCOMPARE(m_main->program().size(), 4);
+    QCOMPARE(m_main->program()[2].code, cmdTimes);
+    QCOMPARE(int(m_main->program()[2].count), count);
+    QCOMPARE(lineText(m_main->program(), 2), caption);
 }
 
 void MainWindowTest::countSurvivesModesAndRestart()
@@ -952,14 +954,14 @@ void MainWindowTest::firstActivationLoadsOnce()
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     QTRY_VERIFY(m_main->Activated);
 
-    QCOMPARE(Script.size(), 5);
+    QCOMPARE(m_main->program().size(), 5);
     QCOMPARE(m_main->fmScript->lbScript->Count(), 5);
     QCOMPARE(m_main->fmParams->tbSpeed->value(), 3);
     QVERIFY(m_main->fmScript->isVisible());
     QVERIFY(m_main->ImgScriptEdgeL->isVisible());
     QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), -1);
     QCOMPARE(m_main->EditMode, emDirect);
-    QVERIFY(ScriptReady);
+    QVERIFY(m_main->runState().ready);
     QCOMPARE(m_main->FieldState().ActorCol, 0);
     QCOMPARE(m_main->FieldState().ActorDir, dirRight);
 
@@ -972,7 +974,7 @@ void MainWindowTest::firstActivationLoadsOnce()
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(m_main.get(), &activate);
     m_main->FormActivate();
-    QCOMPARE(Script.size(), 6);
+    QCOMPARE(m_main->program().size(), 6);
     QCOMPARE(m_main->fmParams->tbSpeed->value(), 3);
 }
 
@@ -997,7 +999,7 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
     QFETCH(QString, input);
     QFETCH(bool, stop);
 
-    const std::initializer_list<ScriptLine> program{
+    const std::initializer_list<ProgramLine> program{
         {cmdHeader, 0},   {cmdBegin, 0},    {cmdTurnRight, 0}, {cmdTurnRight, 0},
         {cmdTurnLeft, 0}, {cmdTurnLeft, 0}, {cmdEnd, 0}};
     Load(program);
@@ -1011,7 +1013,7 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
         bool bubble = false;
     } during;
     m_clock.onBlock = [&] {
-        if (during.done || !m_main->FieldState().Running)
+        if (during.done || !m_main->runState().running)
             return;
         during.done = true;
         if (input == QLatin1String("below"))
@@ -1042,14 +1044,14 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
     QCOMPARE(m_said, stop ? QStringList() : QStringList{SaidFinished});
     QCOMPARE(m_main->EditMode, emDirect);
     QCOMPARE(LookOf(m_main->btMode), (Look{RecordCaption, false, Black, true}));
-    QCOMPARE(Script.size(), int(program.size()));
+    QCOMPARE(m_main->program().size(), int(program.size()));
 
     // "Стрибни" acts at once again.
     m_clock.onBlock = {};
     const int col = m_main->FieldState().ActorCol;
     Click(m_main->btCmd00);
     QCOMPARE(m_main->FieldState().ActorCol, col + 1);
-    QCOMPARE(Script.size(), int(program.size()));
+    QCOMPARE(m_main->program().size(), int(program.size()));
 }
 
 void MainWindowTest::hiddenSpeedPanelTakesNoKeys_data()
@@ -1089,7 +1091,7 @@ void MainWindowTest::hiddenSpeedPanelTakesNoKeys()
     if (hide == QLatin1String("run")) {
         bool pressed = false;
         m_clock.onBlock = [&] {
-            if (pressed || !m_main->FieldState().Running)
+            if (pressed || !m_main->runState().running)
                 return;
             pressed = true;
             press();

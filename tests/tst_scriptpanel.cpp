@@ -11,8 +11,9 @@
 #include "platform/PictureBox.h"
 #include "platform/ScrollBox.h"
 #include "platform/Shapes.h"
-#include "program/Checker.h"
-#include "program/RunFlags.h"
+#include "program/Program.h"
+#include "program/ProgramTexts.h"
+#include "program/RunState.h"
 #include "ui/MySpeedButton.h"
 #include "ui/UMain.h"
 #include "ui/UScript.h"
@@ -47,22 +48,21 @@ QColor Opaque(const QColor& c)
     return QColor(c.rgb());
 }
 
-
 // A program of `rows` rows: the fixed lines around jumps.
-void SetRows(int rows)
+void SetRows(Program& program, int rows)
 {
-    std::vector<ScriptLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
+    std::vector<ProgramLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
     for (int i = 2; i < rows - 1; ++i)
         lines.push_back({cmdJump, 0});
     lines.push_back({cmdEnd, 0});
-    Script.assign(std::move(lines));
+    program.assign(std::move(lines));
 }
 
 // `depth` loops one inside the other around one action; the action's line
 // stands at level depth + 1.
-std::vector<ScriptLine> Nested(int depth, CommandCode action)
+std::vector<ProgramLine> Nested(int depth, CommandCode action)
 {
-    std::vector<ScriptLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
+    std::vector<ProgramLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
     for (int i = 0; i < depth; ++i)
         lines.push_back({cmdRepeat, 0});
     lines.push_back({action, 0});
@@ -74,17 +74,17 @@ std::vector<ScriptLine> Nested(int depth, CommandCode action)
 
 // Finds a program whose widest line needs `wanted` pixels, or the nearest
 // width in [low, high]; returns that width, 0 when none fits.
-int SetProgramWithWidth(const TfmScript& panel, int wanted, int low, int high)
+int SetProgramWithWidth(Program& program, const TfmScript& panel, int wanted, int low, int high)
 {
     int best = 0;
-    std::vector<ScriptLine> bestLines;
+    std::vector<ProgramLine> bestLines;
     for (CommandCode action : {cmdJump, cmdStep, cmdTurnLeft, cmdTurnRight}) {
         for (int depth = 0; depth < 20; ++depth) {
-            Script.assign(Nested(depth, action));
+            program.assign(Nested(depth, action));
             const int line = 2 + depth;
             const int width = panel.LineWidth(line);
             int widest = 0;
-            for (int i = 0; i < Script.size(); ++i)
+            for (int i = 0; i < program.size(); ++i)
                 widest = std::max(widest, panel.LineWidth(i));
             if (widest != width || width < low || width > high)
                 continue;
@@ -95,7 +95,7 @@ int SetProgramWithWidth(const TfmScript& panel, int wanted, int low, int high)
         }
     }
     if (best != 0)
-        Script.assign(bestLines);
+        program.assign(bestLines);
     return best;
 }
 
@@ -174,7 +174,7 @@ private slots:
     void showLineMinusOneClearsWithoutScrolling();
     void insertionAtTheEndKeepsTheNewRowInView();
 
-    void guidesAndTextStandByNestLevel();
+    void guidesAndTextStandByNestingLevel();
     void loopAndFrameLinesAreBold();
     void faultyLoopLineIsRedButItsGuideIsNot();
     void selectedRowUsesHighlightColours();
@@ -204,14 +204,14 @@ private slots:
     void longProgramShowsTheRowsInView();
 
 private:
-    QImage ReferenceRow(std::initializer_list<ScriptLine> lines, int row, int selected);
+    QImage ReferenceRow(std::initializer_list<ProgramLine> lines, int row, int selected);
     QImage RowInView(int row);
     TfmScript& panel() { return *m_main->fmScript; }
     OwnerDrawListBox& list() { return *m_main->fmScript->lbScript; }
     QImage grabList() { return list().grab().toImage().convertToFormat(QImage::Format_RGB32); }
     void Rebuild()
     {
-        RebuildList();
+        m_main->editor().rebuildList();
         Settle();
     }
 
@@ -265,7 +265,7 @@ void ScriptPanelTest::layoutFollowsRowsAndWidth()
     QFETCH(int, boxWidth);
     QFETCH(bool, verticalBar);
 
-    SetRows(rows);
+    SetRows(m_main->program(), rows);
     Rebuild();
     QCOMPARE(list().geometry(), QRect(0, 0, 181, listHeight));
     QCOMPARE(panel().sbScript->geometry(), QRect(20, 18, boxWidth, 437));
@@ -279,9 +279,9 @@ void ScriptPanelTest::layoutFollowsRowsAndWidth()
 void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
 {
     // A line a little wider than the list: 190 pixels where the font allows.
-    const int width = SetProgramWithWidth(panel(), 190, 182, 197);
+    const int width = SetProgramWithWidth(m_main->program(), panel(), 190, 182, 197);
     QVERIFY2(width != 0, "no line of 182 to 197 pixels could be made");
-    const int rows = Script.size();
+    const int rows = m_main->program().size();
     Rebuild();
 
     QCOMPARE(list().size(), QSize(198, rows * Row + 3));
@@ -293,20 +293,21 @@ void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
         QCOMPARE(line->width(), 198);
 
     // Much wider: the list takes the line's width.
-    const int wide = SetProgramWithWidth(panel(), 260, 240, 400);
+    const int wide = SetProgramWithWidth(m_main->program(), panel(), 260, 240, 400);
     QVERIFY(wide != 0);
     Rebuild();
     QCOMPARE(list().width(), wide);
     QCOMPARE(panel().sbScript->width(), 197);
 
     // A long program with a wide line scrolls in whole rows to its very end.
-    std::vector<ScriptLine> lines(Script.lines().begin(), Script.lines().end());
-    lines.insert(lines.begin() + 2, 30, ScriptLine{cmdTurnRight, 0});
-    Script.assign(lines);
+    std::vector<ProgramLine> lines(m_main->program().lines().begin(),
+                                   m_main->program().lines().end());
+    lines.insert(lines.begin() + 2, 30, ProgramLine{cmdTurnRight, 0});
+    m_main->program().assign(lines);
     Rebuild();
-    const int n = Script.size();
+    const int n = m_main->program().size();
     QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), Row * (n - 22));
-    panel().ShowLine(n - 1);
+    panel().showLine(n - 1);
     Settle();
     QCOMPARE(panel().ScrollPosition(), Row * (n - 22));
     QCOMPARE(panel().sbScript->verticalScrollBar()->value(), Row * (n - 22));
@@ -335,13 +336,13 @@ void ScriptPanelTest::showLineScrollsInWholeRows()
     QFETCH(int, line);
     QFETCH(int, position);
 
-    SetRows(40);
+    SetRows(m_main->program(), 40);
     Rebuild();
     QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), 323);
     panel().sbScript->verticalScrollBar()->setValue(start);
     QCOMPARE(panel().ScrollPosition(), start);
 
-    panel().ShowLine(line);
+    panel().showLine(line);
     Settle();
     QCOMPARE(panel().ScrollPosition(), position);
     QCOMPARE(list().ItemIndex(), line);
@@ -353,12 +354,12 @@ void ScriptPanelTest::showLineScrollsInWholeRows()
 
 void ScriptPanelTest::showLineMinusOneClearsWithoutScrolling()
 {
-    SetRows(40);
+    SetRows(m_main->program(), 40);
     Rebuild();
-    panel().ShowLine(30);
+    panel().showLine(30);
     QVERIFY(panel().btDelete->isEnabled());
     const int position = panel().ScrollPosition();
-    panel().ShowLine(-1);
+    panel().showLine(-1);
     Settle();
     QCOMPARE(list().ItemIndex(), -1);
     QCOMPARE(panel().ScrollPosition(), position);
@@ -367,43 +368,43 @@ void ScriptPanelTest::showLineMinusOneClearsWithoutScrolling()
 
 void ScriptPanelTest::insertionAtTheEndKeepsTheNewRowInView()
 {
-    SetRows(40);
+    SetRows(m_main->program(), 40);
     Rebuild();
     m_main->btModeClick();
-    panel().ShowLine(38);
+    panel().showLine(38);
     QCOMPARE(panel().ScrollPosition(), 323);
 
     // The box is hidden while the list grows; the new position must hold.
     QTest::mouseClick(m_main->btCmd01, Qt::LeftButton);
     Settle();
-    QCOMPARE(Script.size(), 41);
+    QCOMPARE(m_main->program().size(), 41);
     QCOMPARE(list().ItemIndex(), 39);
     QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), 342);
     QCOMPARE(panel().ScrollPosition(), 342);
     QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -342);
 
     // Deleting near the end shrinks the range; the last row stays at the bottom.
-    panel().ShowLine(39);
+    panel().showLine(39);
     QTest::mouseClick(panel().btDelete, Qt::LeftButton);
     Settle();
-    QCOMPARE(Script.size(), 40);
+    QCOMPARE(m_main->program().size(), 40);
     QCOMPARE(list().ItemIndex(), 38);
     QCOMPARE(panel().ScrollPosition(), 323);
     QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -323);
 }
 
-void ScriptPanelTest::guidesAndTextStandByNestLevel()
+void ScriptPanelTest::guidesAndTextStandByNestingLevel()
 {
-    SetNestingExample();
+    SetNestingExample(m_main->program());
     Rebuild();
     panel().EndRecording();
     Settle();
     const QImage image = grabList();
 
-    for (int row = 0; row < Script.size(); ++row) {
-        const CommandCode code = Script[row].Code;
+    for (int row = 0; row < m_main->program().size(); ++row) {
+        const CommandCode code = m_main->program()[row].code;
         const bool frame = code == cmdHeader || code == cmdBegin || code == cmdEnd;
-        const int level = frame ? 0 : NestLevel(row);
+        const int level = frame ? 0 : m_main->program().nestLevel(row);
         const int x = 4 + 10 * level;
         // Left of the text only the guides, whole rows high, ruling row included.
         for (int col = 0; col < x; ++col) {
@@ -414,7 +415,7 @@ void ScriptPanelTest::guidesAndTextStandByNestLevel()
                 if (At(image, col, y) != expected)
                     QFAIL(qPrintable(QStringLiteral("row %1 (%2): pixel %3,%4 is %5")
                                          .arg(row)
-                                         .arg(LineText(row))
+                                         .arg(lineText(m_main->program(), row))
                                          .arg(col)
                                          .arg(y)
                                          .arg(At(image, col, y).name())));
@@ -428,7 +429,7 @@ void ScriptPanelTest::guidesAndTextStandByNestLevel()
     }
     // The example's levels, read back from the picture.
     const int guides[] = {0, 0, 1, 1, 2, 2, 3, 2, 1, 0};
-    for (int row = 0; row < Script.size(); ++row) {
+    for (int row = 0; row < m_main->program().size(); ++row) {
         int count = 0;
         for (int col = 5; col < 4 + 10 * guides[row]; col += 10)
             count += At(image, col, row * Row + 1) == ListText;
@@ -438,24 +439,26 @@ void ScriptPanelTest::guidesAndTextStandByNestLevel()
 
 void ScriptPanelTest::loopAndFrameLinesAreBold()
 {
-    SetNestingExample();
+    SetNestingExample(m_main->program());
     Rebuild();
     panel().EndRecording();
     Settle();
     const QImage image = grabList();
 
-    for (int row = 0; row < Script.size(); ++row) {
-        const CommandCode code = Script[row].Code;
+    for (int row = 0; row < m_main->program().size(); ++row) {
+        const CommandCode code = m_main->program()[row].code;
         const bool frame = code == cmdHeader || code == cmdBegin || code == cmdEnd;
         const bool bold = code >= cmdRepeat;
-        const int x = frame ? 4 : 4 + 10 * NestLevel(row);
+        const int x = frame ? 4 : 4 + 10 * m_main->program().nestLevel(row);
         const int asDrawn = TextDifference(
-            image, row, ReferenceText(LineText(row), bold, ListText, x, image.width()), x);
+            image, row,
+            ReferenceText(lineText(m_main->program(), row), bold, ListText, x, image.width()), x);
         const int otherWeight = TextDifference(
-            image, row, ReferenceText(LineText(row), !bold, ListText, x, image.width()), x);
+            image, row,
+            ReferenceText(lineText(m_main->program(), row), !bold, ListText, x, image.width()), x);
         QVERIFY2(asDrawn == 0, qPrintable(QStringLiteral("row %1 (%2): %3 pixels differ")
                                               .arg(row)
-                                              .arg(LineText(row))
+                                              .arg(lineText(m_main->program(), row))
                                               .arg(asDrawn)));
         QVERIFY(otherWeight > 0);
     }
@@ -464,8 +467,9 @@ void ScriptPanelTest::loopAndFrameLinesAreBold()
 void ScriptPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
 {
     // "повтори" right before "кінець": no line closes it.
-    SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdRepeat, 0}, {cmdEnd, 0}});
-    QVERIFY(LineIsFaulty(3));
+    SetProgram(m_main->program(),
+               {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdRepeat, 0}, {cmdEnd, 0}});
+    QVERIFY(m_main->program().lineIsFaulty(3));
     Rebuild();
     panel().EndRecording();
     Settle();
@@ -488,9 +492,9 @@ void ScriptPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
 
 void ScriptPanelTest::selectedRowUsesHighlightColours()
 {
-    SetNestingExample();
+    SetNestingExample(m_main->program());
     Rebuild();
-    panel().ShowLine(4); // "Зроби крок" inside one loop
+    panel().showLine(4); // "Зроби крок" inside one loop
     list().clearFocus(); // no focus frame in the picture
     Settle();
     const QImage image = grabList();
@@ -512,7 +516,7 @@ void ScriptPanelTest::selectedRowUsesHighlightColours()
 
 void ScriptPanelTest::pageIsRuledEveryNineteenPixels()
 {
-    NewScript();
+    m_main->editor().newProgram();
     Settle();
     panel().EndRecording();
     Settle();
@@ -536,7 +540,7 @@ void ScriptPanelTest::pageIsRuledEveryNineteenPixels()
 
 void ScriptPanelTest::longListCarriesItsRulingDown()
 {
-    SetRows(30);
+    SetRows(m_main->program(), 30);
     Rebuild();
     panel().EndRecording();
     Settle();
@@ -575,13 +579,13 @@ void ScriptPanelTest::updateButtonsFollowsSelection()
     QFETCH(bool, deleteEnabled);
     QFETCH(bool, clearEnabled);
 
-    SetRows(rows);
+    SetRows(m_main->program(), rows);
     Rebuild();
-    m_main->FieldState().Running = running;
-    panel().ShowLine(selected);
+    m_main->runState().running = running;
+    panel().showLine(selected);
     QCOMPARE(panel().btDelete->isEnabled(), deleteEnabled);
     QCOMPARE(panel().btClear->isEnabled(), clearEnabled);
-    m_main->FieldState().Running = false;
+    m_main->runState().running = false;
 }
 
 void ScriptPanelTest::keysMoveTheSelection_data()
@@ -607,16 +611,16 @@ void ScriptPanelTest::keysMoveTheSelection()
     QFETCH(int, key);
     QFETCH(int, to);
 
-    SetRows(6);
+    SetRows(m_main->program(), 6);
     Rebuild();
     m_main->btModeClick();
     QCOMPARE(m_main->EditMode, emRecord);
-    panel().ShowLine(from);
+    panel().showLine(from);
     QTest::keyClick(&list(), Qt::Key(key));
     QCOMPARE(list().ItemIndex(), to);
     // Moving by keys is no click: the mode stays.
     QCOMPARE(m_main->EditMode, emRecord);
-    QCOMPARE(Script.size(), 6);
+    QCOMPARE(m_main->program().size(), 6);
 }
 
 void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly_data()
@@ -632,9 +636,9 @@ void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
 {
     QFETCH(int, selected);
 
-    SetRows(5);
+    SetRows(m_main->program(), 5);
     Rebuild();
-    panel().ShowLine(selected);
+    panel().showLine(selected);
     QCOMPARE(m_main->EditMode, emDirect);
     QVERIFY(!m_main->LblResponse->isVisible());
 
@@ -642,19 +646,20 @@ void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
     QCOMPARE(m_main->EditMode, emRecord);
     QVERIFY(m_main->LblResponse->isVisible());
     QCOMPARE(m_main->LblResponse->text(), QStringLiteral("Записую програму..."));
-    QCOMPARE(Script.size(), 5);
+    QCOMPARE(m_main->program().size(), 5);
     QCOMPARE(list().Count(), 5);
 }
 
 void ScriptPanelTest::deleteKeyOnCommandRowDeletesIt()
 {
-    SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    SetProgram(m_main->program(),
+               {{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}});
     Rebuild();
     m_main->btModeClick();
-    panel().ShowLine(3);
+    panel().showLine(3);
     QTest::keyClick(&list(), Qt::Key_Delete);
-    QCOMPARE(Script.size(), 4);
-    QCOMPARE(Script[2].Code, cmdJump);
+    QCOMPARE(m_main->program().size(), 4);
+    QCOMPARE(m_main->program()[2].code, cmdJump);
     QCOMPARE(list().Count(), 4);
     QCOMPARE(list().ItemIndex(), 2);
 }
@@ -676,7 +681,7 @@ void ScriptPanelTest::altF4ClosesButCtrlAltF4DoesNot()
 
 void ScriptPanelTest::firstLetterSearchCountsAsClick()
 {
-    SetNestingExample(); // "Зроби крок" is row 4, "кінець" row 9
+    SetNestingExample(m_main->program()); // "Зроби крок" is row 4, "кінець" row 9
     Rebuild();
     panel().EndRecording();
     QCOMPARE(list().ItemIndex(), -1);
@@ -697,11 +702,11 @@ void ScriptPanelTest::firstLetterSearchCountsAsClick()
 
 void ScriptPanelTest::endAndBeginRecordingRememberTheRow()
 {
-    SetRows(10);
+    SetRows(m_main->program(), 10);
     Rebuild();
     m_main->btModeClick();
     QVERIFY(list().hasFocus());
-    panel().ShowLine(5);
+    panel().showLine(5);
 
     panel().EndRecording();
     QCOMPARE(panel().SavedLine, 5);
@@ -723,17 +728,17 @@ void ScriptPanelTest::recordingRightAfterStartInsertsAfterBegin()
     QCOMPARE(m_main->EditMode, emRecord);
     QCOMPARE(list().ItemIndex(), 0);
     QTest::mouseClick(m_main->btCmd01, Qt::LeftButton);
-    QCOMPARE(Script.size(), 4);
-    QCOMPARE(Script[2].Code, cmdStep);
+    QCOMPARE(m_main->program().size(), 4);
+    QCOMPARE(m_main->program()[2].code, cmdStep);
     QCOMPARE(list().ItemIndex(), 2);
 }
 
 void ScriptPanelTest::clickBelowListEntersRecordingAtRememberedRow()
 {
-    SetRows(6);
+    SetRows(m_main->program(), 6);
     Rebuild();
     m_main->btModeClick();
-    panel().ShowLine(3);
+    panel().showLine(3);
     m_main->btModeClick();
     QCOMPARE(m_main->EditMode, emDirect);
     QCOMPARE(list().ItemIndex(), -1);
@@ -746,7 +751,7 @@ void ScriptPanelTest::clickBelowListEntersRecordingAtRememberedRow()
 
 void ScriptPanelTest::clickOnSelectedRowCallsNothing()
 {
-    SetRows(6);
+    SetRows(m_main->program(), 6);
     Rebuild();
     m_main->btRestartClick(); // direct mode with "початок" selected
     QCOMPARE(list().ItemIndex(), 1);
@@ -762,7 +767,7 @@ void ScriptPanelTest::clickOnSelectedRowCallsNothing()
 
 void ScriptPanelTest::clickOnOtherRowEntersRecording()
 {
-    SetRows(6);
+    SetRows(m_main->program(), 6);
     Rebuild();
     panel().EndRecording();
     QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, 3 * Row + 9));
@@ -788,11 +793,12 @@ void ScriptPanelTest::companionPictureFollowsThePanel()
 
 // Row `row` of a short program as the list draws it, with row `selected`
 // selected.
-QImage ScriptPanelTest::ReferenceRow(std::initializer_list<ScriptLine> lines, int row, int selected)
+QImage ScriptPanelTest::ReferenceRow(std::initializer_list<ProgramLine> lines, int row,
+                                     int selected)
 {
-    SetScript(lines);
+    SetProgram(m_main->program(), lines);
     Rebuild();
-    panel().ShowLine(selected);
+    panel().showLine(selected);
     Settle();
     return grabList().copy(0, row * Row, list().width(), Row);
 }
@@ -815,14 +821,14 @@ namespace {
 // The 1,000,000 lines of the longest program the loader takes: jumps, with
 // a step just before the end line.
 constexpr int Million = 1000000;
-void SetMillionLines()
+void SetMillionLines(Program& program)
 {
-    std::vector<ScriptLine> lines(Million, ScriptLine{cmdJump, 0});
+    std::vector<ProgramLine> lines(Million, ProgramLine{cmdJump, 0});
     lines[0] = {cmdHeader, 0};
     lines[1] = {cmdBegin, 0};
     lines[Million - 2] = {cmdStep, 0};
     lines[Million - 1] = {cmdEnd, 0};
-    Script.assign(std::move(lines));
+    program.assign(std::move(lines));
 }
 
 } // namespace
@@ -832,17 +838,17 @@ void ScriptPanelTest::millionLinesAreAllReachable()
     // Recording: the list has the focus and takes the keys.
     m_main->btModeClick();
     QVERIFY(list().hasFocus());
-    const std::initializer_list<ScriptLine> frame{{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}};
+    const std::initializer_list<ProgramLine> frame{{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}};
     const QImage endSelected = ReferenceRow(frame, 2, 2);
     const QImage headingSelected = ReferenceRow(frame, 0, 0);
     const QImage stepSelected =
         ReferenceRow({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdEnd, 0}}, 2, 2);
-    const std::initializer_list<ScriptLine> jump{
+    const std::initializer_list<ProgramLine> jump{
         {cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdEnd, 0}};
     const QImage jumpSelected = ReferenceRow(jump, 2, 2);
     const QImage endBelowSelection = ReferenceRow(jump, 3, 2);
 
-    SetMillionLines();
+    SetMillionLines(m_main->program());
     Rebuild();
     QVERIFY(list().hasFocus());
 
@@ -857,9 +863,9 @@ void ScriptPanelTest::millionLinesAreAllReachable()
     QCOMPARE(list().ItemIndex(), Million - 2);
     QCOMPARE(RowInView(Million - 2), stepSelected);
     QTest::keyClick(&list(), Qt::Key_Delete);
-    QCOMPARE(Script.size(), Million - 1);
-    QCOMPARE(Script[Million - 3].Code, cmdJump);
-    QCOMPARE(Script[Million - 2].Code, cmdEnd);
+    QCOMPARE(m_main->program().size(), Million - 1);
+    QCOMPARE(m_main->program()[Million - 3].code, cmdJump);
+    QCOMPARE(m_main->program()[Million - 2].code, cmdEnd);
     QCOMPARE(list().ItemIndex(), Million - 3);
     QCOMPARE(RowInView(Million - 3), jumpSelected);
     QCOMPARE(RowInView(Million - 2), endBelowSelection);
@@ -896,12 +902,12 @@ void ScriptPanelTest::longProgramShowsTheRowsInView()
 {
     QFETCH(int, position);
 
-    const std::initializer_list<ScriptLine> tail{
+    const std::initializer_list<ProgramLine> tail{
         {cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}};
     const QImage jump = ReferenceRow(tail, 2, -1);
     const QImage step = ReferenceRow(tail, 3, -1);
     const QImage end = ReferenceRow(tail, 4, -1);
-    SetMillionLines();
+    SetMillionLines(m_main->program());
     Rebuild();
     panel().EndRecording();
     // Where the pupil drags the thumb to.

@@ -1,11 +1,6 @@
 #include "field/Field.h"
 
-#include "field/Busy.h"
-#include "program/RunFlags.h"
-
 #include <algorithm>
-
-int BusyLevel = 0;
 
 QString StepSprite(Direction d)
 {
@@ -73,9 +68,9 @@ void Field::Advance()
 
 void Field::ResetField()
 {
-    if (BusyLevel != 0)
+    if (m_run.isBusy())
         return;
-    BusyGuard busy;
+    BusyGuard busy(m_run);
     m_screen.SetFieldTouched(false);
     m_screen.ReloadField();
     ActorCol = 0;
@@ -92,8 +87,8 @@ void Field::CommandPause()
 
 void Field::Refuse(const QString& text)
 {
-    if (Running) {
-        LogicError = true;
+    if (m_run.running) {
+        m_run.logicError = true;
         // The buttons show the error before the actor speaks.
         m_screen.UpdateControls();
     }
@@ -102,14 +97,14 @@ void Field::Refuse(const QString& text)
 
 void Field::PerformCommand(CommandCode code)
 {
-    BusyGuard busy;
+    BusyGuard busy(m_run);
     bool touched = true;
     switch (code) {
     case cmdJump:
         if (CanMove()) {
             m_screen.Jump();
             // Read after the flight: a stop requested meanwhile drops the pause.
-            if (Running)
+            if (m_run.running)
                 CommandPause();
         } else {
             touched = false;
@@ -127,7 +122,7 @@ void Field::PerformCommand(CommandCode code)
     case cmdTurnLeft:
     case cmdTurnRight:
         Turn(code == cmdTurnLeft);
-        if (Running)
+        if (m_run.running)
             CommandPause();
         break;
     case cmdRepeat:
@@ -139,7 +134,7 @@ void Field::PerformCommand(CommandCode code)
         CommandPause();
         break;
     case cmdEnd:
-        ScriptFinished = true;
+        m_run.finished = true;
         break;
     default:
         break;

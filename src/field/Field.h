@@ -1,6 +1,7 @@
 #pragma once
 
 #include "program/Commands.h"
+#include "program/RunState.h"
 
 #include <QPoint>
 #include <QString>
@@ -68,15 +69,17 @@ public:
 };
 
 // The grid, the actor's node and facing, and what each command does to them.
-// Owns the order of steps; the screen only shows them.
+// Owns the order of steps; the screen only shows them. A refusal during a
+// run and the end line go into the run state.
 class Field {
 public:
-    explicit Field(FieldScreen& screen) : m_screen(screen) {}
+    Field(FieldScreen& screen, RunState& run) : m_screen(screen), m_run(run) {}
 
     int ActorCol = 0;
     int ActorRow = 0;
     Direction ActorDir = dirUp;
-    bool Running = false; // a program runs; cleared by the stop request
+
+    RunState& runState() const { return m_run; }
 
     bool CanMove() const;
     void Turn(bool left);
@@ -94,4 +97,5 @@ private:
     void Refuse(const QString& text);
 
     FieldScreen& m_screen;
+    RunState& m_run;
 };

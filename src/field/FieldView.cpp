@@ -1,7 +1,6 @@
 #include "field/FieldView.h"
 
 #include "field/Bubble.h"
-#include "field/Busy.h"
 #include "field/Trail.h"
 #include "platform/Assets.h"
 #include "platform/PictureBox.h"
@@ -86,7 +85,7 @@ void FieldView::SetFrame(PictureBox* box, int n)
 
 void FieldView::PlayTo(PictureBox* box, int n)
 {
-    BusyGuard busy;
+    BusyGuard busy(m_field.runState());
     if (!box->HasAnimation())
         return;
     const AnimatedImage& animation = box->Animation();
@@ -167,7 +166,7 @@ void FieldView::SetFieldTouched(bool touched)
 
 void FieldView::Say(const QString& text, bool success, bool wait)
 {
-    BusyGuard busy;
+    BusyGuard busy(m_field.runState());
     const Direction dir = m_field.ActorDir;
     if (!success) {
         const QString pose = FaultPose(dir);

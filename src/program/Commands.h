@@ -49,21 +49,21 @@ inline constexpr std::array<CommandInfo, CommandCount> Commands{{
     {u"кінець", CommandKind::Closing},
 }};
 
-constexpr bool IsKnownCommand(int code)
+constexpr bool isKnownCommand(int code)
 {
     return code >= 0 && code < CommandCount;
 }
 
-constexpr bool IsOpening(int code)
+constexpr bool isOpening(int code)
 {
-    return IsKnownCommand(code) && Commands[code].kind == CommandKind::Opening;
+    return isKnownCommand(code) && Commands[code].kind == CommandKind::Opening;
 }
 
-constexpr bool IsClosing(int code)
+constexpr bool isClosing(int code)
 {
-    return IsKnownCommand(code) && Commands[code].kind == CommandKind::Closing;
+    return isKnownCommand(code) && Commands[code].kind == CommandKind::Closing;
 }
 
 // The text of a code; codes outside the table (possible only in a loaded
 // file) get a visible placeholder instead of reading past the table.
-QString CommandNames(int code);
+QString commandName(int code);

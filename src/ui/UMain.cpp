@@ -1,14 +1,11 @@
 #include "ui/UMain.h"
 
-#include "field/Busy.h"
 #include "platform/Assets.h"
 #include "platform/Colors.h"
 #include "platform/PictureBox.h"
 #include "platform/Shapes.h"
 #include "platform/Wait.h"
-#include "program/Checker.h"
-#include "program/RunFlags.h"
-#include "program/SavedState.h"
+#include "program/ProgramTexts.h"
 #include "startup/AppActivation.h"
 #include "ui/MySpeedButton.h"
 #include "ui/UParams.h"
@@ -115,20 +112,20 @@ TfmMain::TfmMain()
 
     // The two panels come after the main window, whose children they are.
     fmParams = new TfmParams(this, btParams);
-    fmScript = new TfmScript(this, *this);
-    SetScriptViews(fmScript, this);
+    fmScript = new TfmScript(this, *this, m_editor, m_run);
+    m_editor.setViews(fmScript, this);
 
     m_view.Attach(
         FieldLayers{ImgCanva, ImgTrace, ImgZibbo, ImgResponse, LblResponse, ImgScriptEdgeL},
         FieldViewHooks{
-            [this] { return fmParams->Speed(); },
+            [this] { return fmParams->speed(); },
             [this](bool touched) {
                 QFont f = btRestart->font();
                 f.setBold(touched);
                 btRestart->setFont(f);
                 btRestart->SetTag(touched ? 0 : 1);
             },
-            [this] { UpdateControls(); },
+            [this] { updateControls(); },
         });
 
     connectHandlers();
@@ -138,7 +135,7 @@ TfmMain::TfmMain()
 TfmMain::~TfmMain()
 {
     qApp->removeEventFilter(this);
-    SetScriptViews(nullptr, nullptr);
+    m_editor.setViews(nullptr, nullptr);
 }
 
 void TfmMain::createControls()
@@ -262,7 +259,7 @@ void TfmMain::createControls()
     btNTimesDown->SetBrush(CanvasBrush{SystemColor::BtnFace});
     btNTimesDown->SetShadowColor(Color{SystemColor::BtnShadow});
 
-    btNTimes = button(this, "btNTimes", {433, 560, 117, 28}, TimesText(4), true);
+    btNTimes = button(this, "btNTimes", {433, 560, 117, 28}, timesText(4), true);
     btNTimes->SetTag(4);
     btNTimes->SetGlyph(loadBitmapAsset(AssetName::NTimesGlyph));
     btNTimes->SetNumGlyphs(4);
@@ -300,12 +297,12 @@ void TfmMain::SetCommandCaptions()
 {
     for (TMySpeedButton* b : findChildren<TMySpeedButton*>(Qt::FindDirectChildrenOnly))
         if (b->objectName().startsWith(QLatin1String("btCmd")))
-            b->SetCaption(CommandNames(b->Tag() & 0xFF));
+            b->SetCaption(commandName(b->Tag() & 0xFF));
 }
 
-void TfmMain::UpdateControls()
+void TfmMain::updateControls()
 {
-    const bool running = m_field.Running;
+    const bool running = m_run.running;
     for (TMySpeedButton* b : {btCmd00, btCmd01, btCmd02, btCmd03, btParams, btRestart, btMode})
         b->setEnabled(!running);
     const bool loops = !running && EditMode == emRecord;
@@ -317,9 +314,9 @@ void TfmMain::UpdateControls()
         btMode->SetCaption(QStringLiteral("Припини записувати"));
         btMode->setFont(captionFont(false));
     } else {
-        btMode->SetCaption(LogicError ? QStringLiteral("Виправ програму")
-                                      : QStringLiteral("Записуй програму"));
-        btMode->setFont(captionFont(LogicError));
+        btMode->SetCaption(m_run.logicError ? QStringLiteral("Виправ програму")
+                                            : QStringLiteral("Записуй програму"));
+        btMode->setFont(captionFont(m_run.logicError));
     }
 
     QString caption = QStringLiteral("Виконай програму");
@@ -328,14 +325,14 @@ void TfmMain::UpdateControls()
     if (running) {
         caption = QStringLiteral("Припини виконання");
         bold = true;
-        if (LogicError)
+        if (m_run.logicError)
             colour = QColor(255, 0, 0);
-    } else if (!LogicError) {
-        if (ScriptFinished) {
+    } else if (!m_run.logicError) {
+        if (m_run.finished) {
             bold = true;
             colour = QColor(0, 128, 0);
         } else {
-            bold = ScriptReady;
+            bold = m_run.ready;
         }
     }
     btExecScript->SetCaption(caption);
@@ -356,7 +353,7 @@ void TfmMain::SetEditMode(TEditMode mode)
         ShowScriptPanel();
         fmScript->BeginRecording();
     }
-    UpdateControls();
+    updateControls();
 }
 
 void TfmMain::ShowScriptPanel()
@@ -372,8 +369,9 @@ void TfmMain::FormActivate()
 {
     if (Activated)
         return;
-    NewScript();
-    LoadState(*fmParams);
+    m_editor.newProgram();
+    m_stateFile.load(m_program, *fmParams);
+    m_editor.rebuildList();
     ShowScriptPanel();
     fmScript->EndRecording();
     m_field.ResetField();
@@ -392,37 +390,37 @@ void TfmMain::FormKeyPress(QChar key)
 
 void TfmMain::CmdButtonClick(SpeedButton* button)
 {
-    if (BusyLevel != 0)
+    if (m_run.isBusy())
         return;
     const auto code = static_cast<CommandCode>(button->Tag());
     if (EditMode == emDirect)
         m_field.PerformDirect(code);
     else
-        InsertCommand(code, 0);
+        m_editor.insertCommand(code, 0);
 }
 
 void TfmMain::btModeClick()
 {
-    if (BusyLevel == 0)
+    if (!m_run.isBusy())
         SetEditMode(EditMode == emDirect ? emRecord : emDirect);
 }
 
 void TfmMain::btExecScriptClick()
 {
-    if (BusyLevel != 0 || m_field.Running)
+    if (m_run.isBusy() || m_run.running)
         return;
     ShowScriptPanel();
     SetEditMode(emDirect);
-    if (ScriptIsEmpty()) {
+    if (m_program.isEmptyProgram()) {
         m_view.Say(MsgEmptyProgram, false, true);
         m_view.ShowStanding();
         return;
     }
-    int faulty = -1;
-    if (!CheckScript(&faulty)) {
-        fmScript->ShowLine(faulty);
-        LogicError = true;
-        UpdateControls();
+    const int faulty = m_program.firstFaultyLine();
+    if (faulty >= 0) {
+        fmScript->showLine(faulty);
+        m_run.logicError = true;
+        updateControls();
         m_view.Say(MsgFaultyProgram, false, true);
         m_view.ShowStanding();
         return;
@@ -430,19 +428,19 @@ void TfmMain::btExecScriptClick()
 
     fmParams->hide();
     fmScript->setEnabled(false);
-    m_field.Running = true;
-    ScriptFinished = false;
-    LogicError = false;
-    UpdateControls();
+    m_run.running = true;
+    m_run.finished = false;
+    m_run.logicError = false;
+    updateControls();
 
-    RunScript(*this);
+    runProgram(m_program, m_run, *this);
 
-    m_field.Running = false;
-    UpdateControls();
+    m_run.running = false;
+    updateControls();
     btExecScript->setEnabled(true);
     fmScript->setEnabled(true);
-    if (ScriptFinished) {
-        if (!LogicError)
+    if (m_run.finished) {
+        if (!m_run.logicError)
             m_view.Say(MsgFinished, true, true);
         else
             m_view.Say(MsgFinishedWithErrors, false, true);
@@ -453,9 +451,9 @@ void TfmMain::btExecScriptClick()
 
 void TfmMain::btExecScriptMouseDown()
 {
-    if (!m_field.Running)
+    if (!m_run.running)
         return;
-    m_field.Running = false;
+    m_run.running = false;
     btExecScript->SetCaption(MsgStopping);
     // Disabled during its own press, the button gives no click: the press
     // that stops a run never starts one.
@@ -466,14 +464,14 @@ void TfmMain::btRestartClick()
 {
     SetEditMode(emDirect);
     m_field.ResetField();
-    fmScript->ShowLine(1);
+    fmScript->showLine(1);
 }
 
 void TfmMain::btNTimesUpClick()
 {
     if (btNTimes->Tag() < 25) {
         btNTimes->SetTag(btNTimes->Tag() + 1);
-        btNTimes->SetCaption(TimesText(btNTimes->Tag()));
+        btNTimes->SetCaption(timesText(btNTimes->Tag()));
     }
 }
 
@@ -481,14 +479,14 @@ void TfmMain::btNTimesDownClick()
 {
     if (btNTimes->Tag() > 1) {
         btNTimes->SetTag(btNTimes->Tag() - 1);
-        btNTimes->SetCaption(TimesText(btNTimes->Tag()));
+        btNTimes->SetCaption(timesText(btNTimes->Tag()));
     }
 }
 
 void TfmMain::btNTimesClick()
 {
-    if (BusyLevel == 0)
-        InsertCommand(cmdTimes, static_cast<std::uint8_t>(btNTimes->Tag()));
+    if (!m_run.isBusy())
+        m_editor.insertCommand(cmdTimes, static_cast<std::uint8_t>(btNTimes->Tag()));
 }
 
 void TfmMain::btParamsClick()
@@ -502,29 +500,24 @@ void TfmMain::LblResponseClick()
     SetEditMode(emDirect);
 }
 
-void TfmMain::ShowLine(int line)
+void TfmMain::showLine(int line)
 {
-    fmScript->ShowLine(line);
+    fmScript->showLine(line);
 }
 
-void TfmMain::PerformCommand(CommandCode code)
+void TfmMain::performCommand(CommandCode code)
 {
     m_field.PerformCommand(code);
 }
 
-bool TfmMain::CanMove() const
+bool TfmMain::canMove() const
 {
     return m_field.CanMove();
 }
 
-bool TfmMain::Running() const
-{
-    return m_field.Running;
-}
-
 bool TfmMain::IsRunning() const
 {
-    return m_field.Running;
+    return m_run.running;
 }
 
 void TfmMain::CloseProgram()
@@ -574,7 +567,7 @@ void TfmMain::SaveProgramState()
     // Before the first activation nothing was loaded: saving then would
     // replace the pupil's saved program with an empty one.
     if (Activated)
-        SaveState(*fmParams);
+        m_stateFile.save(m_program, *fmParams);
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)
@@ -600,7 +593,7 @@ void TfmMain::hideParamsOnPress(QObject* watched, QEvent* event)
     // panel, but for the two buttons beside which it lives. Presses inside
     // either panel are the panel's own.
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (m_field.Running || mouse->button() != Qt::LeftButton || !fmParams->isVisible())
+    if (m_run.running || mouse->button() != Qt::LeftButton || !fmParams->isVisible())
         return;
     auto* widget = static_cast<QWidget*>(watched);
     if (widget == fmParams || fmParams->isAncestorOf(widget) || widget == fmScript ||

@@ -2,8 +2,11 @@
 
 #include "field/Field.h"
 #include "field/FieldView.h"
+#include "program/Program.h"
+#include "program/ProgramEditor.h"
+#include "program/RunState.h"
 #include "program/Runner.h"
-#include "program/Script.h"
+#include "program/StateFile.h"
 #include "ui/Modes.h"
 
 #include <QWidget>
@@ -35,6 +38,9 @@ public:
 
     Field& FieldState() { return m_field; }
     FieldView& View() { return m_view; }
+    Program& program() { return m_program; }
+    ProgramEditor& editor() { return m_editor; }
+    RunState& runState() { return m_run; }
 
     // Controls, bottom layer first.
     ShapeWidget* Shape2 = nullptr;
@@ -65,7 +71,7 @@ public:
     TfmParams* fmParams = nullptr;
     TfmScript* fmScript = nullptr;
 
-    void UpdateControls() override;
+    void updateControls() override;
     void SetEditMode(TEditMode mode) override;
     void ShowScriptPanel();
     void SetCommandCaptions();
@@ -87,10 +93,9 @@ public:
     void LblResponseClick();
 
     // What a run needs.
-    void ShowLine(int line) override;
-    void PerformCommand(CommandCode code) override;
-    bool CanMove() const override;
-    bool Running() const override;
+    void showLine(int line) override;
+    void performCommand(CommandCode code) override;
+    bool canMove() const override;
 
     // What the program panel needs.
     bool IsRunning() const override;
@@ -110,7 +115,12 @@ private:
 
     bool m_firstFramePainted = false;
 
+    Program m_program;
+    RunState m_run;
+    ProgramEditor m_editor{m_program, m_run};
+    StateFile m_stateFile;
+
     // Each refers to the other; neither uses the other while being built.
     FieldView m_view{m_field};
-    Field m_field{m_view};
+    Field m_field{m_view, m_run};
 };

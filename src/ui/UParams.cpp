@@ -61,12 +61,12 @@ TfmParams::TfmParams(QWidget* owner, SpeedButton* toggle) : QWidget(owner), m_to
     hide();
 }
 
-int TfmParams::Speed() const
+int TfmParams::speed() const
 {
     return tbSpeed->value();
 }
 
-void TfmParams::SetSpeed(int speed)
+void TfmParams::setSpeed(int speed)
 {
     // The track bar keeps its position within its range.
     tbSpeed->setValue(speed);

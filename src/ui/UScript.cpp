@@ -1,6 +1,5 @@
 #include "ui/UScript.h"
 
-#include "field/Busy.h"
 #include "platform/Assets.h"
 #include "platform/Colors.h"
 #include "platform/FlatGlyphButton.h"
@@ -9,7 +8,9 @@
 #include "platform/ScrollBox.h"
 #include "platform/Shapes.h"
 #include "platform/Wait.h"
-#include "program/Checker.h"
+#include "program/Program.h"
+#include "program/ProgramTexts.h"
+#include "program/RunState.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -55,8 +56,9 @@ PictureBox* picture(QWidget* parent, QStringView asset, QPoint at, bool seeThrou
 
 } // namespace
 
-TfmScript::TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner)
-    : QWidget(mainWindow), m_owner(owner)
+TfmScript::TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner, ProgramEditor& editor,
+                     const RunState& run)
+    : QWidget(mainWindow), m_owner(owner), m_editor(editor), m_program(editor.program()), m_run(run)
 {
     setObjectName(QStringLiteral("fmScript"));
     resize(217, 496);
@@ -142,7 +144,7 @@ int TfmScript::SelectedLine() const
     return selected >= 0 ? selected : SavedLine;
 }
 
-int TfmScript::SelectedItem() const
+int TfmScript::selectedItem() const
 {
     return lbScript->ItemIndex();
 }
@@ -157,26 +159,26 @@ int TfmScript::ClientHeight() const
     return BoxHeight - (m_horizontalBar ? ScrollBarSize : 0);
 }
 
-int TfmScript::textWidth(const ScriptLine& line) const
+int TfmScript::textWidth(const ProgramLine& line) const
 {
     // Only an "N разів" line's text depends on its count.
-    const quint16 key = quint16(line.Code << 8 | (line.Code == cmdTimes ? line.Count : 0));
+    const quint16 key = quint16(line.code << 8 | (line.code == cmdTimes ? line.count : 0));
     const auto known = m_textWidths.constFind(key);
     if (known != m_textWidths.constEnd())
         return *known;
-    const QString text = line.Code == cmdTimes ? TimesText(line.Count) : CommandNames(line.Code);
-    const int width = QFontMetrics(listFont(isBoldLine(line.Code))).horizontalAdvance(text);
+    const QString text = lineText(line);
+    const int width = QFontMetrics(listFont(isBoldLine(line.code))).horizontalAdvance(text);
     m_textWidths.insert(key, width);
     return width;
 }
 
 int TfmScript::LineWidth(int i) const
 {
-    const int text = Script.contains(i) ? textWidth(Script[i]) : 0;
-    return text + 10 * NestLevel(i) + 10;
+    const int text = m_program.contains(i) ? textWidth(m_program[i]) : 0;
+    return text + 10 * m_program.nestLevel(i) + 10;
 }
 
-void TfmScript::LayoutList()
+void TfmScript::layoutList()
 {
     // Scroll positions are pixels and must stay within an int; no program
     // the loader accepts comes near that.
@@ -220,14 +222,14 @@ void TfmScript::LayoutList()
     sbScript->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     sbScript->SetContentsSize(contents.width(), contents.height());
     placeWindow();
-    // Set at once, so that ShowLine can rely on it even while the box is
+    // Set at once, so that showLine can rely on it even while the box is
     // hidden and its own update is still pending.
     sbScript->verticalScrollBar()->setRange(0, m_scrollRange);
     sbScript->horizontalScrollBar()->setRange(
         0, std::max(0, contents.width() - (boxWidth - (vertical ? ScrollBarSize : 0))));
 }
 
-void TfmScript::ShowLine(int a)
+void TfmScript::showLine(int a)
 {
     if (a != -1) {
         const qint64 h = RowHeight;
@@ -254,7 +256,7 @@ void TfmScript::UpdateButtons()
     }
     const int selected = lbScript->ItemIndex();
     btDelete->setEnabled(selected > 1 && selected < lbScript->Count() - 1);
-    btClear->setEnabled(!ScriptIsEmpty());
+    btClear->setEnabled(!m_program.isEmptyProgram());
 }
 
 void TfmScript::BeginRecording()
@@ -262,39 +264,39 @@ void TfmScript::BeginRecording()
     if (lbScript->hasFocus())
         return;
     lbScript->setFocus(Qt::OtherFocusReason);
-    ShowLine(SelectedLine());
+    showLine(SelectedLine());
 }
 
 void TfmScript::EndRecording()
 {
     SavedLine = SelectedLine();
-    ShowLine(-1);
+    showLine(-1);
     // The keyboard focus goes to the main window itself.
     if (QWidget* main = parentWidget())
         main->setFocus(Qt::OtherFocusReason);
 }
 
-void TfmScript::SetScrollBoxVisible(bool visible)
+void TfmScript::setScrollBoxVisible(bool visible)
 {
     sbScript->setVisible(visible);
 }
 
-void TfmScript::InsertItem(int index, const QString& text)
+void TfmScript::insertItem(int index, const QString& text)
 {
     lbScript->InsertItem(index, text);
 }
 
-void TfmScript::DeleteItem(int index)
+void TfmScript::deleteItem(int index)
 {
     lbScript->RemoveItem(index);
 }
 
-void TfmScript::ReplaceItems(const QStringList& texts)
+void TfmScript::replaceItems(const QStringList& texts)
 {
     lbScript->SetItems(texts);
 }
 
-void TfmScript::FocusList()
+void TfmScript::focusList()
 {
     lbScript->setFocus(Qt::OtherFocusReason);
 }
@@ -306,9 +308,9 @@ void TfmScript::lbScriptDrawItem(QPainter& canvas, int row, const QRect& rect, c
     // The row's own ruling on its bottom pixel row continues the page's rules.
     canvas.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), QColor(RulingColor));
 
-    if (!Script.contains(row))
+    if (!m_program.contains(row))
         return;
-    const CommandCode code = Script[row].Code;
+    const CommandCode code = m_program[row].code;
     QFont font = canvas.font();
     QColor textColor = text;
     int x = 4;
@@ -317,11 +319,11 @@ void TfmScript::lbScriptDrawItem(QPainter& canvas, int row, const QRect& rect, c
     } else {
         if (code == cmdRepeat || code == cmdUntilEdge || code == cmdTimes) {
             font.setBold(true);
-            if (LineIsFaulty(row))
+            if (m_program.lineIsFaulty(row))
                 textColor = QColor(255, 0, 0);
         }
         // The guides keep the colour the text had before a fault made it red.
-        const int level = NestLevel(row);
+        const int level = m_program.nestLevel(row);
         for (int k = 0; k < level; ++k)
             canvas.fillRect(QRect(rect.left() + 5 + 10 * k, rect.top(), 1, rect.height()), text);
         x = 4 + 10 * level;
@@ -329,26 +331,27 @@ void TfmScript::lbScriptDrawItem(QPainter& canvas, int row, const QRect& rect, c
     canvas.setFont(font);
     canvas.setPen(textColor);
     const QFontMetrics metrics(font);
-    canvas.drawText(QPoint(rect.left() + x, rect.top() + metrics.ascent()), LineText(row));
+    canvas.drawText(QPoint(rect.left() + x, rect.top() + metrics.ascent()),
+                    lineText(m_program, row));
 }
 
 void TfmScript::lbScriptKeyDown(QKeyEvent* event)
 {
-    const int lines = Script.size();
+    const int lines = m_program.size();
     switch (event->key()) {
     case Qt::Key_End:
-        ShowLine(lines - 1);
+        showLine(lines - 1);
         break;
     case Qt::Key_Home:
-        ShowLine(0);
+        showLine(0);
         break;
     case Qt::Key_Up:
         if (SelectedLine() > 0)
-            ShowLine(SelectedLine() - 1);
+            showLine(SelectedLine() - 1);
         break;
     case Qt::Key_Down:
         if (SelectedLine() < lines - 1)
-            ShowLine(SelectedLine() + 1);
+            showLine(SelectedLine() + 1);
         break;
     case Qt::Key_Delete:
         btDeleteClick();
@@ -370,18 +373,18 @@ void TfmScript::lbScriptClick()
 
 void TfmScript::btDeleteClick()
 {
-    if (BusyLevel != 0)
+    if (m_run.isBusy())
         return;
     m_owner.SetEditMode(emRecord);
-    DeleteSelected();
+    m_editor.deleteSelected();
 }
 
 void TfmScript::btClearClick()
 {
-    if (BusyLevel != 0)
+    if (m_run.isBusy())
         return;
     m_owner.SetEditMode(emRecord);
-    NewScript();
+    m_editor.newProgram();
 }
 
 void TfmScript::placeWindow()

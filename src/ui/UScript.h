@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program/Script.h"
+#include "program/ProgramEditor.h"
 #include "ui/Modes.h"
 
 #include <QHash>
@@ -10,19 +10,23 @@
 
 class FlatGlyphButton;
 class OwnerDrawListBox;
+class Program;
 class PictureBox;
 class ScrollBox;
 class ShapeWidget;
+struct ProgramLine;
+struct RunState;
 
 // The program panel: a spiral-bound notepad beside the field that shows the
 // program one line per ruled row. Loop lines are bold, faulty ones red, and
 // guides show the nesting. The selected row is where recording inserts; a
 // run keeps the line being performed selected and in view.
-class TfmScript : public QWidget, public ScriptPanel {
+class TfmScript : public QWidget, public ProgramListView {
     Q_OBJECT
 
 public:
-    TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner);
+    TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner, ProgramEditor& editor,
+              const RunState& run);
 
     static constexpr int RowHeight = 19;
 
@@ -41,21 +45,21 @@ public:
     // The row selected when recording last ended; −1 for none.
     int SavedLine = -1;
 
-    void ShowLine(int line) override;
-    void LayoutList() override;
+    void showLine(int line) override;
+    void layoutList() override;
     int LineWidth(int i) const;
     void UpdateButtons();
     int SelectedLine() const;
     void BeginRecording();
     void EndRecording();
 
-    // What the program store asks of the list.
-    int SelectedItem() const override;
-    void SetScrollBoxVisible(bool visible) override;
-    void InsertItem(int index, const QString& text) override;
-    void DeleteItem(int index) override;
-    void ReplaceItems(const QStringList& texts) override;
-    void FocusList() override;
+    // What the program editor asks of the list.
+    int selectedItem() const override;
+    void setScrollBoxVisible(bool visible) override;
+    void insertItem(int index, const QString& text) override;
+    void deleteItem(int index) override;
+    void replaceItems(const QStringList& texts) override;
+    void focusList() override;
 
     // The vertical scroll position of the box, in pixels.
     int ScrollPosition() const;
@@ -78,9 +82,12 @@ private:
     void btClearClick();
     void followPosition();
     void placeWindow();
-    int textWidth(const ScriptLine& line) const;
+    int textWidth(const ProgramLine& line) const;
 
     ScriptPanelOwner& m_owner;
+    ProgramEditor& m_editor;
+    const Program& m_program;
+    const RunState& m_run;
     QWidget* m_content = nullptr; // what the scroll box scrolls: the ruled lines and the list
     int m_listWidth = 0;
     int m_listHeight = 0; // of all rows, however many the box's window shows

@@ -1,0 +1,30 @@
+#pragma once
+
+// The state of running the program, with one owner (the main window) that
+// passes it to the editor, the field and the runner.
+struct RunState {
+    bool ready = false;      // the program has lines beyond the fixed three and passes the check
+    bool finished = false;   // the last run reached the end line
+    bool logicError = false; // a move was refused during a run, or a run was refused as faulty
+    bool running = false;    // a program runs; cleared by the stop request
+    // Number of actions in progress (animations, bubbles, commands); 0 when
+    // idle. Handlers that would start an action or edit the program return
+    // at once while it is not 0, since they may run nested inside another
+    // action's wait.
+    int busyDepth = 0;
+
+    bool isBusy() const { return busyDepth != 0; }
+};
+
+// Holds the busy depth raised for its lifetime, so that it is lowered on
+// every way out, the silent abort included.
+class BusyGuard {
+public:
+    explicit BusyGuard(RunState& run) : m_run(run) { ++m_run.busyDepth; }
+    ~BusyGuard() { --m_run.busyDepth; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    RunState& m_run;
+};
