@@ -161,10 +161,13 @@ int main()
 
     std::string input;
     for (;;) {
+        // The connections polled this round: one accepted below has no
+        // entry in fds until the next round.
+        const std::vector<IceConn> watched = connections;
         std::vector<pollfd> fds{{0, POLLIN, 0}};
         for (int i = 0; i < listenCount; ++i)
             fds.push_back({IceGetListenConnectionNumber(listens[i]), POLLIN, 0});
-        for (IceConn connection : connections)
+        for (IceConn connection : watched)
             fds.push_back({IceConnectionNumber(connection), POLLIN, 0});
         if (poll(fds.data(), fds.size(), -1) < 0)
             continue;
@@ -187,7 +190,6 @@ int main()
             if (IceConn connection = IceAcceptConnection(listens[i], &status))
                 connections.push_back(connection);
         }
-        const std::vector<IceConn> watched = connections;
         for (size_t i = 0; i < watched.size(); ++i) {
             if (!fds[1 + listenCount + i].revents)
                 continue;
