@@ -37,16 +37,16 @@ constexpr int H = cmdHeader, B = cmdBegin, E = cmdEnd, R = cmdRepeat, U = cmdUnt
               T = cmdTimes, J = cmdJump, S = cmdStep;
 
 // A line is its code; "N разів" lines carry their count as 100 + count.
-void setProgram(Program& program, const QList<int>& lines)
+void setProgram(Program& program, const QList<int>& codes)
 {
-    std::vector<ProgramLine> script;
-    for (int v : lines) {
+    std::vector<ProgramLine> lines;
+    for (int v : codes) {
         if (v >= 100)
-            script.push_back({cmdTimes, std::uint8_t(v - 100)});
+            lines.push_back({cmdTimes, std::uint8_t(v - 100)});
         else
-            script.push_back({CommandCode(v), 0});
+            lines.push_back({CommandCode(v), 0});
     }
-    program.assign(script);
+    program.assign(lines);
 }
 
 } // namespace
