@@ -145,7 +145,7 @@ int main(int argc, char** argv)
             editor.rebuildList();
             panel.selected = 5000;
         },
-        [&] { editor.insertCommand(cmdStep, 0); });
+        [&] { editor.insertCommand(Command::Step, 0); });
     std::printf("edit_10000_lines: %.3f ms\n", edit);
 
     QTemporaryDir dir;

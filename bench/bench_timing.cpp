@@ -180,7 +180,8 @@ int main(int argc, char** argv)
     for (int s = 1; s <= 6; ++s) {
         speed->setValue(s);
         const int nominal = 7 * (80 / s);
-        for (const auto& [name, code] : {std::pair{"step", cmdStep}, std::pair{"jump", cmdJump}}) {
+        for (const auto& [name, code] :
+             {std::pair{"step", Command::Step}, std::pair{"jump", Command::Jump}}) {
             std::vector<double> times;
             for (int i = 0; i < actions; ++i) {
                 times.push_back(elapsedMs([&] { field.PerformDirect(code); }));
@@ -206,7 +207,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 3000) {
-            field.PerformDirect(cmdStep);
+            field.PerformDirect(Command::Step);
             turnAbout(field);
         }
     });

@@ -46,11 +46,12 @@ inline bool lineIsFaulty(const Program& program, int i)
     if (i < 0 || i >= program.size())
         return false;
     const CommandCode c = program[i].code;
-    if (c == cmdRepeat)
+    if (c == Command::Repeat)
         return !hasClosingLine(program, i + 1);
-    if (c == cmdUntilEdge || c == cmdTimes) {
+    if (c == Command::UntilEdge || c == Command::Times) {
         const CommandCode before = i > 0 ? program[i - 1].code : CommandCode(0xFF);
-        return (before != cmdRepeat && nestLevel(program, i - 1) == 1) || before == cmdBegin;
+        return (before != Command::Repeat && nestLevel(program, i - 1) == 1) ||
+               before == Command::Begin;
     }
     return false;
 }

@@ -69,28 +69,28 @@ private:
 // Speed 1. "повтори", "Зроби крок", "Повернись праворуч", "4 рази": a run in
 // a square; with "Повернись праворуч" recorded after "початок"; four turns,
 // a run made of command pauses.
-const QByteArray Square = StateBytes(1, {{cmdHeader, 0},
-                                         {cmdBegin, 0},
-                                         {cmdRepeat, 0},
-                                         {cmdStep, 0},
-                                         {cmdTurnRight, 0},
-                                         {cmdTimes, 4},
-                                         {cmdEnd, 0}});
-const QByteArray SquareRecorded = StateBytes(1, {{cmdHeader, 0},
-                                                 {cmdBegin, 0},
-                                                 {cmdTurnRight, 0},
-                                                 {cmdRepeat, 0},
-                                                 {cmdStep, 0},
-                                                 {cmdTurnRight, 0},
-                                                 {cmdTimes, 4},
-                                                 {cmdEnd, 0}});
-const QByteArray Turns = StateBytes(1, {{cmdHeader, 0},
-                                        {cmdBegin, 0},
-                                        {cmdTurnLeft, 0},
-                                        {cmdTurnRight, 0},
-                                        {cmdTurnLeft, 0},
-                                        {cmdTurnRight, 0},
-                                        {cmdEnd, 0}});
+const QByteArray Square = StateBytes(1, {{Command::Header, 0},
+                                         {Command::Begin, 0},
+                                         {Command::Repeat, 0},
+                                         {Command::Step, 0},
+                                         {Command::TurnRight, 0},
+                                         {Command::Times, 4},
+                                         {Command::End, 0}});
+const QByteArray SquareRecorded = StateBytes(1, {{Command::Header, 0},
+                                                 {Command::Begin, 0},
+                                                 {Command::TurnRight, 0},
+                                                 {Command::Repeat, 0},
+                                                 {Command::Step, 0},
+                                                 {Command::TurnRight, 0},
+                                                 {Command::Times, 4},
+                                                 {Command::End, 0}});
+const QByteArray Turns = StateBytes(1, {{Command::Header, 0},
+                                        {Command::Begin, 0},
+                                        {Command::TurnLeft, 0},
+                                        {Command::TurnRight, 0},
+                                        {Command::TurnLeft, 0},
+                                        {Command::TurnRight, 0},
+                                        {Command::End, 0}});
 
 QByteArray withSpeed(QByteArray bytes, int speed)
 {

@@ -186,7 +186,7 @@ void FieldTest::performCommandActsAndPauses()
 
     QCOMPARE(f.log, calls);
     QCOMPARE(QPoint(f.field.ActorCol, f.field.ActorRow), node);
-    QCOMPARE(f.run.finished, code == cmdEnd);
+    QCOMPARE(f.run.finished, code == Command::End);
     QVERIFY(!f.run.logicError);
     QCOMPARE(f.run.busyDepth, 0);
 }
@@ -233,7 +233,7 @@ void FieldTest::directCommandEndsStanding()
 {
     FieldFixture f;
     f.field.ActorDir = dirUp;
-    f.field.PerformDirect(cmdStep);
+    f.field.PerformDirect(Command::Step);
     QCOMPARE(f.log, (QStringList{u"say Не можу зробити крок. 0 1"_qs, u"standing"_qs}));
 }
 
@@ -246,7 +246,7 @@ void FieldTest::stopDuringAFlightDropsThePause()
         if (call == u"jump")
             f.run.running = false;
     };
-    f.field.PerformCommand(cmdJump);
+    f.field.PerformCommand(Command::Jump);
     QCOMPARE(f.log, (QStringList{u"jump"_qs, u"touched 1"_qs}));
     QCOMPARE(f.field.ActorCol, 1);
 }
@@ -260,9 +260,9 @@ void FieldTest::busyDepthCoversEveryAction()
     f.screen.hook = [&](const QString&) {
         levels << f.run.busyDepth;
     };
-    f.field.PerformCommand(cmdJump);
-    f.field.PerformCommand(cmdTurnLeft);
-    f.field.PerformCommand(cmdStep); // refused: facing up on row 0
+    f.field.PerformCommand(Command::Jump);
+    f.field.PerformCommand(Command::TurnLeft);
+    f.field.PerformCommand(Command::Step); // refused: facing up on row 0
     QVERIFY(!levels.isEmpty());
     for (int level : levels)
         QCOMPARE(level, 1);
@@ -288,7 +288,7 @@ void FieldTest::silentAbortUnwindsWithBusyDepthRestored()
     QFETCH(QString, abortAt);
     QFETCH(QStringList, calls);
     FieldFixture f;
-    f.field.ActorCol = code == cmdJump && abortAt == u"say" ? 21 : 3;
+    f.field.ActorCol = code == Command::Jump && abortAt == u"say" ? 21 : 3;
     f.field.ActorDir = dirRight;
     f.run.running = true;
     const int col = f.field.ActorCol;

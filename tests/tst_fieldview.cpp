@@ -518,13 +518,13 @@ void FieldViewTest::waitsOfTheActions()
     f.w->runState().running = running;
     switch (action) {
     case Action::Jump:
-        f.field().PerformCommand(cmdJump);
+        f.field().PerformCommand(Command::Jump);
         break;
     case Action::Step:
-        f.field().PerformCommand(cmdStep);
+        f.field().PerformCommand(Command::Step);
         break;
     case Action::Turn:
-        f.field().PerformCommand(cmdTurnLeft);
+        f.field().PerformCommand(Command::TurnLeft);
         break;
     case Action::PlayShownFrame:
         f.view().PlayTo(f.w->ImgZibbo, 0);
@@ -550,7 +550,7 @@ void FieldViewTest::speedChangeTakesEffectAtTheNextFrame()
         if (f.clock().blocks.size() == 3)
             QTest::keyClick(speed, Qt::Key_Right);
     };
-    f.field().PerformCommand(cmdJump);
+    f.field().PerformCommand(Command::Jump);
     QCOMPARE(speed->value(), 2);
     QCOMPARE(f.clock().blocks, (QList<int>{80, 80, 80, 40, 40, 40, 40}));
 }
@@ -675,7 +675,7 @@ void FieldViewTest::pupilAnswerEndsTheWait()
                 log << QStringLiteral("key");
             });
     };
-    f.field().PerformCommand(cmdStep); // refused facing up on row 0
+    f.field().PerformCommand(Command::Step); // refused facing up on row 0
     log << QStringLiteral("answered");
 
     const QStringList expected =

@@ -422,7 +422,7 @@ void MainWindowTest::commandCaptionsComeFromTheCommandTable()
 
     // Only the low byte of the tag counts, and only for buttons named btCmd.
     m_main->btCmd02->SetTag(0x103);
-    m_main->btRepeat->SetTag(cmdJump);
+    m_main->btRepeat->SetTag(Command::Jump);
     m_main->SetCommandCaptions();
     QCOMPARE(m_main->btCmd02->Caption(), QStringLiteral("Повернись праворуч"));
     QCOMPARE(m_main->btRepeat->Caption(), QStringLiteral("повтори"));
@@ -451,7 +451,7 @@ void MainWindowTest::modeChanges()
     QFETCH(QString, target);
     QFETCH(bool, toRecording);
 
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnLeft, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0}, {Command::Begin, 0}, {Command::TurnLeft, 0}, {Command::End, 0}});
     if (fromRecording) {
         Click(m_main->btMode);
         QCOMPARE(m_main->EditMode, emRecord);
@@ -609,7 +609,12 @@ void MainWindowTest::runOfEmptyProgramIsRefused()
 
 void MainWindowTest::runOfFaultyProgramSelectsTheFault()
 {
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdRepeat, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::Step, 0},
+          {Command::Repeat, 0},
+          {Command::Jump, 0},
+          {Command::End, 0}});
     Click(m_main->btMode); // from recording: passes through direct mode
     Click(m_main->btExecScript);
 
@@ -633,12 +638,12 @@ void MainWindowTest::runOfFaultyProgramSelectsTheFault()
 
 void MainWindowTest::cleanRun()
 {
-    Load({{cmdHeader, 0},
-          {cmdBegin, 0},
-          {cmdStep, 0},
-          {cmdTurnRight, 0},
-          {cmdJump, 0},
-          {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::Step, 0},
+          {Command::TurnRight, 0},
+          {Command::Jump, 0},
+          {Command::End, 0}});
     Click(m_main->btParams);
     QVERIFY(m_main->fmParams->isVisible());
 
@@ -696,13 +701,13 @@ void MainWindowTest::cleanRun()
 void MainWindowTest::runWithRefusal()
 {
     // Facing up on the top row, the first step is refused.
-    Load({{cmdHeader, 0},
-          {cmdBegin, 0},
-          {cmdTurnLeft, 0},
-          {cmdStep, 0},
-          {cmdTurnRight, 0},
-          {cmdStep, 0},
-          {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::TurnLeft, 0},
+          {Command::Step, 0},
+          {Command::TurnRight, 0},
+          {Command::Step, 0},
+          {Command::End, 0}});
     Look atRefusal;
     m_clock.onPupilWait = [&] {
         if (m_main->LblResponse->text() == SaidCannotStep)
@@ -731,7 +736,12 @@ void MainWindowTest::stopDuringJump()
 {
     QFETCH(int, button);
     const auto mouse = Qt::MouseButton(button);
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdJump, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::Jump, 0},
+          {Command::Jump, 0},
+          {Command::Jump, 0},
+          {Command::End, 0}});
     bool pressed = false;
     Look atPress;
     m_clock.onBlock = [&] {
@@ -760,7 +770,7 @@ void MainWindowTest::stopDuringJump()
 
 void MainWindowTest::buttonsDoNothingWhileActorMoves()
 {
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0}, {Command::Begin, 0}, {Command::Jump, 0}, {Command::End, 0}});
     // In direct mode a jump plays; presses during it are refused.
     int presses = 0;
     m_clock.onBlock = [&] {
@@ -781,7 +791,11 @@ void MainWindowTest::buttonsDoNothingWhileActorMoves()
 
 void MainWindowTest::closingDuringRunEndsItAndSaves()
 {
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::Step, 0},
+          {Command::Step, 0},
+          {Command::End, 0}});
     bool closed = false;
     m_clock.onBlock = [&] {
         if (closed || !m_main->runState().running)
@@ -798,9 +812,11 @@ void MainWindowTest::closingDuringRunEndsItAndSaves()
     QCOMPARE(m_main->FieldState().ActorCol, 0);
     QVERIFY(m_said.isEmpty());
     QCOMPARE(m_main->runState().busyDepth, 0);
-    QCOMPARE(
-        ReadState(),
-        StateBytes(1, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}}));
+    QCOMPARE(ReadState(), StateBytes(1, {{Command::Header, 0},
+                                         {Command::Begin, 0},
+                                         {Command::Step, 0},
+                                         {Command::Step, 0},
+                                         {Command::End, 0}}));
 }
 
 void MainWindowTest::countArrows_data()
@@ -835,7 +851,7 @@ void MainWindowTest::countArrows()
     // The count goes into the next loop ending.
     Click(m_main->btNTimes);
     QCOMPARE(m_main->program().size(), 4);
-    QCOMPARE(m_main->program()[2].code, cmdTimes);
+    QCOMPARE(m_main->program()[2].code, Command::Times);
     QCOMPARE(int(m_main->program()[2].count), count);
     QCOMPARE(lineText(m_main->program(), 2), caption);
 }
@@ -862,7 +878,11 @@ void MainWindowTest::countSurvivesModesAndRestart()
 
 void MainWindowTest::escHidesSpeedPanelThenCloses()
 {
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdTimes, 7}, {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::Jump, 0},
+          {Command::Times, 7},
+          {Command::End, 0}});
     Click(m_main->btParams);
     QVERIFY(m_main->fmParams->isVisible());
     m_main->fmParams->tbSpeed->setValue(3);
@@ -878,9 +898,11 @@ void MainWindowTest::escHidesSpeedPanelThenCloses()
     QTest::keyClick(m_main.get(), Qt::Key_Escape);
     QVERIFY(!m_main->isVisible());
     QVERIFY(TerminateRequested());
-    QCOMPARE(
-        ReadState(),
-        StateBytes(3, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdTimes, 7}, {cmdEnd, 0}}));
+    QCOMPARE(ReadState(), StateBytes(3, {{Command::Header, 0},
+                                         {Command::Begin, 0},
+                                         {Command::Jump, 0},
+                                         {Command::Times, 7},
+                                         {Command::End, 0}}));
 }
 
 void MainWindowTest::speedPanelSitsAboveItsButton()
@@ -944,8 +966,11 @@ void MainWindowTest::speedPanelHideRule()
 void MainWindowTest::firstActivationLoadsOnce()
 {
     m_main.reset();
-    WriteState(
-        StateBytes(3, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}}));
+    WriteState(StateBytes(3, {{Command::Header, 0},
+                              {Command::Begin, 0},
+                              {Command::Step, 0},
+                              {Command::Step, 0},
+                              {Command::End, 0}}));
     m_main = std::make_unique<TfmMain>();
     QVERIFY(!m_main->Activated);
     QVERIFY(!m_main->fmScript->isVisible());
@@ -966,7 +991,7 @@ void MainWindowTest::firstActivationLoadsOnce()
     QCOMPARE(m_main->FieldState().ActorDir, dirRight);
 
     // Later activations load nothing.
-    WriteState(StateBytes(5, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}}));
+    WriteState(StateBytes(5, {{Command::Header, 0}, {Command::Begin, 0}, {Command::End, 0}}));
     Click(m_main->btMode);
     Click(m_main->btCmd00);
     QEvent deactivate(QEvent::WindowDeactivate);
@@ -1000,8 +1025,9 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
     QFETCH(bool, stop);
 
     const std::initializer_list<ProgramLine> program{
-        {cmdHeader, 0},   {cmdBegin, 0},    {cmdTurnRight, 0}, {cmdTurnRight, 0},
-        {cmdTurnLeft, 0}, {cmdTurnLeft, 0}, {cmdEnd, 0}};
+        {Command::Header, 0},    {Command::Begin, 0},    {Command::TurnRight, 0},
+        {Command::TurnRight, 0}, {Command::TurnLeft, 0}, {Command::TurnLeft, 0},
+        {Command::End, 0}};
     Load(program);
     TfmScript* panel = m_main->fmScript;
     QWidget* viewport = panel->sbScript->viewport();
@@ -1074,7 +1100,11 @@ void MainWindowTest::hiddenSpeedPanelTakesNoKeys()
     QFETCH(QString, hide);
     QFETCH(int, key);
 
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnRight, 0}, {cmdTurnLeft, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::TurnRight, 0},
+          {Command::TurnLeft, 0},
+          {Command::End, 0}});
     QSlider* slider = m_main->fmParams->tbSpeed;
     Click(m_main->btParams);
     QVERIFY(m_main->fmParams->isVisible());

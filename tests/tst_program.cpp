@@ -101,16 +101,19 @@ void ProgramTest::commandTextsAreExact()
     for (int code = 0; code < CommandCount; ++code)
         QCOMPARE(commandName(code), expected[code]);
     // The Ukrainian і, not a Latin i.
-    QVERIFY(commandName(cmdTurnLeft).contains(QChar(0x0456)));
-    QVERIFY(commandName(cmdEnd).contains(QChar(0x0456)));
-    QVERIFY(!commandName(cmdEnd).contains(u'i'));
+    QVERIFY(commandName(Command::TurnLeft).contains(QChar(0x0456)));
+    QVERIFY(commandName(Command::End).contains(QChar(0x0456)));
+    QVERIFY(!commandName(Command::End).contains(u'i'));
 }
 
 void ProgramTest::lineTextShowsCountOfTimesLines()
 {
-    SetProgram(
-        f->program,
-        {{cmdHeader, 0}, {cmdBegin, 0}, {cmdRepeat, 0}, {cmdJump, 9}, {cmdTimes, 4}, {cmdEnd, 0}});
+    SetProgram(f->program, {{Command::Header, 0},
+                            {Command::Begin, 0},
+                            {Command::Repeat, 0},
+                            {Command::Jump, 9},
+                            {Command::Times, 4},
+                            {Command::End, 0}});
     QCOMPARE(lineText(f->program, 3), u"Стрибни"_qs);
     QCOMPARE(lineText(f->program, 4), u"4 рази"_qs);
     QCOMPARE(lineText(f->program, -1), QString());
@@ -119,7 +122,7 @@ void ProgramTest::lineTextShowsCountOfTimesLines()
 
 void ProgramTest::unknownCodesGetAPlaceholderText()
 {
-    SetProgram(f->program, {{cmdHeader, 0}, {200, 0}, {cmdEnd, 0}});
+    SetProgram(f->program, {{Command::Header, 0}, {200, 0}, {Command::End, 0}});
     QVERIFY(lineText(f->program, 1).contains(u"200"));
     QVERIFY(commandName(10).contains(u"10"));
 }
@@ -135,8 +138,11 @@ void ProgramTest::nestLevelFollowsBlocks()
 
 void ProgramTest::surplusClosingLineNeverGoesBelowLevelOne()
 {
-    SetProgram(f->program,
-               {{cmdHeader, 0}, {cmdBegin, 0}, {cmdUntilEdge, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    SetProgram(f->program, {{Command::Header, 0},
+                            {Command::Begin, 0},
+                            {Command::UntilEdge, 0},
+                            {Command::Jump, 0},
+                            {Command::End, 0}});
     QCOMPARE(f->program.nestLevel(2), 1);
     QCOMPARE(f->program.nestLevel(3), 1);
     QCOMPARE(f->program.nestLevel(4), 1);
@@ -147,14 +153,15 @@ void ProgramTest::nestLevelIsSafeOutsideTheProgram()
     f->program.assign({});
     QCOMPARE(f->program.nestLevel(0), 0);
     QCOMPARE(f->program.nestLevel(5), 0);
-    SetProgram(f->program, {{cmdBegin, 0}, {cmdBegin, 0}});
+    SetProgram(f->program, {{Command::Begin, 0}, {Command::Begin, 0}});
     QCOMPARE(f->program.nestLevel(1), 1);
     QCOMPARE(f->program.nestLevel(100), 2); // past the end every existing line counts in full
 }
 
 void ProgramTest::newProgramFillsTheListThenRefreshes()
 {
-    SetProgram(f->program, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    SetProgram(f->program,
+               {{Command::Header, 0}, {Command::Begin, 0}, {Command::Jump, 0}, {Command::End, 0}});
     f->editor.newProgram();
     QCOMPARE(f->program.size(), 3);
     QVERIFY(f->program.isEmptyProgram());
@@ -181,16 +188,19 @@ void ProgramTest::insertPlacesLineAfterSelection()
 {
     QFETCH(int, selected);
     QFETCH(int, expectedIndex);
-    SetProgram(f->program,
-               {{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    SetProgram(f->program, {{Command::Header, 0},
+                            {Command::Begin, 0},
+                            {Command::Jump, 0},
+                            {Command::Step, 0},
+                            {Command::End, 0}});
     f->list.items = QStringList(5, QString());
     f->list.selected = selected;
 
-    f->editor.insertCommand(cmdTurnRight, 0);
+    f->editor.insertCommand(Command::TurnRight, 0);
 
     QCOMPARE(f->program.size(), 6);
-    QCOMPARE(f->program[expectedIndex].code, cmdTurnRight);
-    QCOMPARE(f->program[5].code, cmdEnd);
+    QCOMPARE(f->program[expectedIndex].code, Command::TurnRight);
+    QCOMPARE(f->program[5].code, Command::End);
     QCOMPARE(f->list.selected, expectedIndex);
 }
 
@@ -198,8 +208,8 @@ void ProgramTest::insertLeavesTheListShownFocusedAndSelected()
 {
     f->list.selected = 1;
     f->list.focused = false;
-    f->editor.insertCommand(cmdTimes, 4);
-    QCOMPARE(f->program[2].code, cmdTimes);
+    f->editor.insertCommand(Command::Times, 4);
+    QCOMPARE(f->program[2].code, Command::Times);
     QCOMPARE(f->program[2].count, 4);
     QCOMPARE(f->list.items,
              (QStringList{u"Програма:"_qs, u"початок"_qs, u"N разів"_qs, u"кінець"_qs}));
@@ -215,12 +225,12 @@ void ProgramTest::insertLeavesTheListShownFocusedAndSelected()
 void ProgramTest::repeatedInsertsKeepTheirOrder()
 {
     f->list.selected = 1;
-    f->editor.insertCommand(cmdJump, 0);
-    f->editor.insertCommand(cmdStep, 0);
-    f->editor.insertCommand(cmdTurnLeft, 0);
-    QCOMPARE(f->program[2].code, cmdJump);
-    QCOMPARE(f->program[3].code, cmdStep);
-    QCOMPARE(f->program[4].code, cmdTurnLeft);
+    f->editor.insertCommand(Command::Jump, 0);
+    f->editor.insertCommand(Command::Step, 0);
+    f->editor.insertCommand(Command::TurnLeft, 0);
+    QCOMPARE(f->program[2].code, Command::Jump);
+    QCOMPARE(f->program[3].code, Command::Step);
+    QCOMPARE(f->program[4].code, Command::TurnLeft);
     QCOMPARE(f->list.selected, 4);
     QCOMPARE(f->list.items, (QStringList{u"Програма:"_qs, u"початок"_qs, u"Стрибни"_qs,
                                          u"Зроби крок"_qs, u"Повернись ліворуч"_qs, u"кінець"_qs}));
@@ -229,9 +239,9 @@ void ProgramTest::repeatedInsertsKeepTheirOrder()
 void ProgramTest::timesLineIsListedAsNTimesButRebuiltWithCount()
 {
     f->list.selected = 1;
-    f->editor.insertCommand(cmdRepeat, 0);
-    f->editor.insertCommand(cmdJump, 0);
-    f->editor.insertCommand(cmdTimes, 4);
+    f->editor.insertCommand(Command::Repeat, 0);
+    f->editor.insertCommand(Command::Jump, 0);
+    f->editor.insertCommand(Command::Times, 4);
     QCOMPARE(f->list.items[4], u"N разів"_qs);
     QCOMPARE(lineText(f->program, 4), u"4 рази"_qs);
     f->controls.updates = 0;
@@ -247,8 +257,8 @@ void ProgramTest::timesLineIsListedAsNTimesButRebuiltWithCount()
 void ProgramTest::deleteRemovesLineAndSelectsThePrevious()
 {
     f->list.selected = 1;
-    f->editor.insertCommand(cmdJump, 0);
-    f->editor.insertCommand(cmdStep, 0);
+    f->editor.insertCommand(Command::Jump, 0);
+    f->editor.insertCommand(Command::Step, 0);
     f->list.selected = 2;
     f->list.focused = false;
     f->controls.updates = 0;
@@ -256,7 +266,7 @@ void ProgramTest::deleteRemovesLineAndSelectsThePrevious()
     f->editor.deleteSelected();
 
     QCOMPARE(f->program.size(), 4);
-    QCOMPARE(f->program[2].code, cmdStep);
+    QCOMPARE(f->program[2].code, Command::Step);
     QCOMPARE(f->list.items,
              (QStringList{u"Програма:"_qs, u"початок"_qs, u"Зроби крок"_qs, u"кінець"_qs}));
     QCOMPARE(f->list.selected, 1);
@@ -280,7 +290,7 @@ void ProgramTest::deleteIgnoresProtectedLines()
 {
     QFETCH(int, selected);
     f->list.selected = 1;
-    f->editor.insertCommand(cmdJump, 0);
+    f->editor.insertCommand(Command::Jump, 0);
     f->run.finished = true;
     f->run.logicError = true;
     f->list.selected = selected;
@@ -302,13 +312,13 @@ void ProgramTest::deleteIgnoresProtectedLines()
 void ProgramTest::everyEditClearsTheRunOutcome()
 {
     const QList<std::function<void()>> edits{
-        [this] { f->editor.insertCommand(cmdJump, 0); },
+        [this] { f->editor.insertCommand(Command::Jump, 0); },
         [this] { f->editor.deleteSelected(); },
         [this] { f->editor.newProgram(); },
         [this] { f->editor.rebuildList(); },
     };
     f->list.selected = 1;
-    f->editor.insertCommand(cmdStep, 0);
+    f->editor.insertCommand(Command::Step, 0);
     for (const auto& edit : edits) {
         f->list.selected = 2;
         f->run.finished = true;
@@ -316,7 +326,7 @@ void ProgramTest::everyEditClearsTheRunOutcome()
         edit();
         QVERIFY(!f->run.finished);
         QVERIFY(!f->run.logicError);
-        f->editor.insertCommand(cmdStep, 0);
+        f->editor.insertCommand(Command::Step, 0);
     }
 }
 
@@ -324,10 +334,10 @@ void ProgramTest::readyNeedsLinesAndAPassedCheck()
 {
     QVERIFY(!f->run.ready);
     f->list.selected = 1;
-    f->editor.insertCommand(cmdRepeat, 0);
+    f->editor.insertCommand(Command::Repeat, 0);
     QVERIFY(!f->run.ready); // "повтори" without its closing line
-    f->editor.insertCommand(cmdJump, 0);
-    f->editor.insertCommand(cmdUntilEdge, 0);
+    f->editor.insertCommand(Command::Jump, 0);
+    f->editor.insertCommand(Command::UntilEdge, 0);
     QVERIFY(f->run.ready);
 }
 
@@ -335,25 +345,27 @@ void ProgramTest::editsWithoutAPanelStaySafe()
 {
     f->editor.setViews(nullptr, nullptr);
     f->editor.newProgram();
-    f->editor.insertCommand(cmdJump, 0); // no selection without a panel: nothing happens
+    f->editor.insertCommand(Command::Jump, 0); // no selection without a panel: nothing happens
     f->editor.deleteSelected();
     QCOMPARE(f->program.size(), 3);
     // A loaded program of two lines, selection on the heading.
     f->editor.setViews(&f->list, &f->controls);
-    SetProgram(f->program, {{cmdHeader, 0}, {cmdEnd, 0}});
+    SetProgram(f->program, {{Command::Header, 0}, {Command::End, 0}});
     f->list.selected = 0;
-    f->editor.insertCommand(cmdJump, 0);
+    f->editor.insertCommand(Command::Jump, 0);
     QCOMPARE(f->program.size(), 3);
-    QCOMPARE(f->program[2].code, cmdEnd);
+    QCOMPARE(f->program[2].code, Command::End);
 }
 
 void ProgramTest::checkerJudgesLoops_data()
 {
     QTest::addColumn<QList<int>>("body"); // codes between "початок" and "кінець"; 6 = "4 рази"
     QTest::addColumn<QList<int>>("faulty"); // line indexes
-    const int R = cmdRepeat, U = cmdUntilEdge, T = cmdTimes, J = cmdJump, S = cmdStep;
+    const int R = Command::Repeat, U = Command::UntilEdge, T = Command::Times, J = Command::Jump,
+              S = Command::Step;
     QTest::newRow("empty program") << QList<int>{} << QList<int>{};
-    QTest::newRow("actions only") << QList<int>{J, S, cmdTurnLeft, cmdTurnRight} << QList<int>{};
+    QTest::newRow("actions only") << QList<int>{J, S, Command::TurnLeft, Command::TurnRight}
+                                  << QList<int>{};
     QTest::newRow("repeat before end") << QList<int>{J, R} << QList<int>{3};
     QTest::newRow("empty body") << QList<int>{R, U} << QList<int>{};
     QTest::newRow("closing after begin") << QList<int>{U} << QList<int>{2};
@@ -368,10 +380,10 @@ void ProgramTest::checkerJudgesLoops()
 {
     QFETCH(QList<int>, body);
     QFETCH(QList<int>, faulty);
-    std::vector<ProgramLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
+    std::vector<ProgramLine> lines{{Command::Header, 0}, {Command::Begin, 0}};
     for (int code : body)
-        lines.push_back({CommandCode(code), CommandCode(code == cmdTimes ? 4 : 0)});
-    lines.push_back({cmdEnd, 0});
+        lines.push_back({CommandCode(code), CommandCode(code == Command::Times ? 4 : 0)});
+    lines.push_back({Command::End, 0});
     f->program.assign(lines);
 
     QList<int> found;
@@ -386,9 +398,9 @@ void ProgramTest::checkerJudgesLoops()
 void ProgramTest::deletingHalfALoopFaultsTheOtherHalf()
 {
     f->list.selected = 1;
-    f->editor.insertCommand(cmdRepeat, 0);
-    f->editor.insertCommand(cmdJump, 0);
-    f->editor.insertCommand(cmdTimes, 3);
+    f->editor.insertCommand(Command::Repeat, 0);
+    f->editor.insertCommand(Command::Jump, 0);
+    f->editor.insertCommand(Command::Times, 3);
     QVERIFY(f->program.passesCheck());
 
     f->list.selected = 2; // the "повтори"
@@ -398,9 +410,9 @@ void ProgramTest::deletingHalfALoopFaultsTheOtherHalf()
 
     f->editor.newProgram();
     f->list.selected = 1;
-    f->editor.insertCommand(cmdRepeat, 0);
-    f->editor.insertCommand(cmdJump, 0);
-    f->editor.insertCommand(cmdTimes, 3);
+    f->editor.insertCommand(Command::Repeat, 0);
+    f->editor.insertCommand(Command::Jump, 0);
+    f->editor.insertCommand(Command::Times, 3);
     f->editor.deleteSelected(); // the closing line
     QVERIFY(f->program.lineIsFaulty(2));
 }
@@ -409,11 +421,14 @@ void ProgramTest::checkerIsSafeOnBrokenPrograms_data()
 {
     QTest::addColumn<QList<int>>("codes");
     QTest::newRow("no lines") << QList<int>{};
-    QTest::newRow("closing first") << QList<int>{cmdTimes, cmdRepeat};
-    QTest::newRow("only repeat") << QList<int>{cmdRepeat};
-    QTest::newRow("codes above 9") << QList<int>{cmdHeader, 200, cmdUntilEdge, 10, cmdEnd};
-    QTest::newRow("no end") << QList<int>{cmdHeader, cmdBegin, cmdRepeat, cmdJump, cmdTimes};
-    QTest::newRow("all closings") << QList<int>{cmdEnd, cmdEnd, cmdUntilEdge, cmdEnd};
+    QTest::newRow("closing first") << QList<int>{Command::Times, Command::Repeat};
+    QTest::newRow("only repeat") << QList<int>{Command::Repeat};
+    QTest::newRow("codes above 9")
+        << QList<int>{Command::Header, 200, Command::UntilEdge, 10, Command::End};
+    QTest::newRow("no end") << QList<int>{Command::Header, Command::Begin, Command::Repeat,
+                                          Command::Jump, Command::Times};
+    QTest::newRow("all closings") << QList<int>{Command::End, Command::End, Command::UntilEdge,
+                                                Command::End};
 }
 
 void ProgramTest::checkerIsSafeOnBrokenPrograms()
@@ -446,9 +461,9 @@ void ProgramTest::onePassRulesMatchTheLiteralRules()
         for (int i = 0; i < n; ++i) {
             CommandCode code = CommandCode(rng.bounded(12));
             if (wellFramed)
-                code = i == 0       ? cmdHeader
-                       : i == 1     ? cmdBegin
-                       : i == n - 1 ? cmdEnd
+                code = i == 0       ? Command::Header
+                       : i == 1     ? Command::Begin
+                       : i == n - 1 ? Command::End
                                     : CommandCode(rng.bounded(7));
             lines.push_back({code, CommandCode(rng.bounded(256))});
         }

@@ -33,8 +33,8 @@ struct TracingHost : RunHost {
     void run() { runProgram(program, f.run, *this); }
 };
 
-constexpr int H = cmdHeader, B = cmdBegin, E = cmdEnd, R = cmdRepeat, U = cmdUntilEdge,
-              T = cmdTimes, J = cmdJump, S = cmdStep;
+constexpr int H = Command::Header, B = Command::Begin, E = Command::End, R = Command::Repeat,
+              U = Command::UntilEdge, T = Command::Times, J = Command::Jump, S = Command::Step;
 
 // A line is its code; "N разів" lines carry their count as 100 + count.
 void setProgram(Program& program, const QList<int>& codes)
@@ -42,7 +42,7 @@ void setProgram(Program& program, const QList<int>& codes)
     std::vector<ProgramLine> lines;
     for (int v : codes) {
         if (v >= 100)
-            lines.push_back({cmdTimes, std::uint8_t(v - 100)});
+            lines.push_back({Command::Times, std::uint8_t(v - 100)});
         else
             lines.push_back({CommandCode(v), 0});
     }
@@ -74,7 +74,8 @@ void RunnerTest::tracesFollowTheLoops_data()
 
     QTest::newRow("times 3") << QList<int>{H, B, R, J, 103, E}
                              << QList<int>{1, 2, 3, 4, 3, 4, 3, 4, 5};
-    QTest::newRow("actions only") << QList<int>{H, B, J, cmdTurnLeft, J, cmdTurnRight, E}
+    QTest::newRow("actions only") << QList<int>{H, B, J, Command::TurnLeft, J, Command::TurnRight,
+                                                E}
                                   << QList<int>{1, 2, 3, 4, 5, 6};
     QTest::newRow("nested 2 in 3")
         << QList<int>{H, B, R, R, J, 102, 103, E}
@@ -176,7 +177,7 @@ void RunnerTest::stopDuringAJumpEndsAfterIt()
 void RunnerTest::refusalDoesNotStopTheRun()
 {
     TracingHost host;
-    setProgram(host.program, {H, B, cmdTurnLeft, S, J, cmdTurnRight, S, E});
+    setProgram(host.program, {H, B, Command::TurnLeft, S, J, Command::TurnRight, S, E});
     host.f.field.ActorDir = dirRight;
     host.f.run.running = true;
 

@@ -45,7 +45,7 @@ QList<int> codes(const Program& program)
     return result;
 }
 
-const QList<int> emptyProgram{cmdHeader, cmdBegin, cmdEnd};
+const QList<int> emptyProgram{Command::Header, Command::Begin, Command::End};
 
 // Runs `body` in a child process (for limits and identities that must not
 // touch the test process) and returns its exit status, or -1.
@@ -163,10 +163,10 @@ QByteArray claimingFile(qint32 claimed, qint64 available)
     bytes[7] = char((claimed >> 24) & 0xFF);
     QByteArray lines(2 * available, '\0');
     for (qint64 i = 0; i < available; ++i)
-        lines[2 * i] = char(i == 0               ? cmdHeader
-                            : i == 1             ? cmdBegin
-                            : i == available - 1 ? cmdEnd
-                                                 : cmdStep);
+        lines[2 * i] = char(i == 0               ? Command::Header
+                            : i == 1             ? Command::Begin
+                            : i == available - 1 ? Command::End
+                                                 : Command::Step);
     return bytes + lines;
 }
 
@@ -279,15 +279,17 @@ void SavedStateTest::loadHandlesEveryFixture_data()
     QTest::addColumn<QList<int>>("lines");
 
     QTest::newRow("good") << fixture("good.ini") << true << 3
-                          << QList<int>{cmdHeader, cmdBegin, cmdRepeat, cmdJump,
-                                        cmdStep,   cmdTimes, cmdEnd};
-    QTest::newRow("extra bytes ignored") << fixture("extra-bytes.ini") << true << 2
-                                         << QList<int>{cmdHeader, cmdBegin, cmdStep, cmdEnd};
+                          << QList<int>{Command::Header, Command::Begin, Command::Repeat,
+                                        Command::Jump,   Command::Step,  Command::Times,
+                                        Command::End};
+    QTest::newRow("extra bytes ignored")
+        << fixture("extra-bytes.ini") << true << 2
+        << QList<int>{Command::Header, Command::Begin, Command::Step, Command::End};
     QTest::newRow("codes above 9 taken as they are")
         << fixture("codes-above-9.ini") << true << 6
-        << QList<int>{cmdHeader, cmdBegin, 200, 12, cmdTimes, 255, cmdEnd};
+        << QList<int>{Command::Header, Command::Begin, 200, 12, Command::Times, 255, Command::End};
     QTest::newRow("fewer than three lines")
-        << fixture("two-lines.ini") << true << 2 << QList<int>{cmdHeader, cmdEnd};
+        << fixture("two-lines.ini") << true << 2 << QList<int>{Command::Header, Command::End};
     QTest::newRow("no lines") << fixture("no-lines.ini") << true << 4 << QList<int>{};
     QTest::newRow("speed 0 clamped") << fixture("speed-zero.ini") << true << 1 << emptyProgram;
     QTest::newRow("speed 100 clamped") << fixture("speed-100.ini") << true << 6 << emptyProgram;
@@ -402,12 +404,12 @@ void SavedStateTest::freshProgramSavesFourteenBytes()
 
 void SavedStateTest::saveAndLoadGiveBackEveryByte()
 {
-    SetProgram(f->program, {{cmdHeader, 17},
-                            {cmdBegin, 0},
-                            {cmdRepeat, 3},
-                            {cmdStep, 250},
-                            {cmdTimes, 25},
-                            {cmdEnd, 99}});
+    SetProgram(f->program, {{Command::Header, 17},
+                            {Command::Begin, 0},
+                            {Command::Repeat, 3},
+                            {Command::Step, 250},
+                            {Command::Times, 25},
+                            {Command::End, 99}});
     FakeSpeed setting;
     setting.value = 5;
     const QString path = dir->filePath(u"Zibbo.ini"_qs);
@@ -426,8 +428,11 @@ void SavedStateTest::saveAndLoadGiveBackEveryByte()
 
 void SavedStateTest::fiveLinesAtSpeedThreeMakeEighteenBytes()
 {
-    SetProgram(f->program,
-               {{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    SetProgram(f->program, {{Command::Header, 0},
+                            {Command::Begin, 0},
+                            {Command::Jump, 0},
+                            {Command::Step, 0},
+                            {Command::End, 0}});
     FakeSpeed setting;
     setting.value = 3;
     const QString path = dir->filePath(u"Zibbo.ini"_qs);
@@ -480,7 +485,7 @@ void SavedStateTest::failedWriteKeepsTheOldFile()
         QVERIFY(QDir(dir->path()).mkdir(u"other"_qs));
         QVERIFY(link(nameOf(path).constData(), nameOf(dir->filePath(u"other/name"_qs))) == 0);
     }
-    std::vector<ProgramLine> lines(lineCount, ProgramLine{cmdStep, 0});
+    std::vector<ProgramLine> lines(lineCount, ProgramLine{Command::Step, 0});
     f->program.assign(lines);
 
     const int status = inChild([&] {
@@ -558,8 +563,11 @@ void SavedStateTest::saveKeepsOwnerGroupModeAndOtherNames()
     const struct stat before = statOf(file);
     const QByteArray aclBefore = accessListOf(file);
 
-    const std::initializer_list<ProgramLine> program{
-        {cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnLeft, 0}, {cmdJump, 0}, {cmdEnd, 0}};
+    const std::initializer_list<ProgramLine> program{{Command::Header, 0},
+                                                     {Command::Begin, 0},
+                                                     {Command::TurnLeft, 0},
+                                                     {Command::Jump, 0},
+                                                     {Command::End, 0}};
     SetProgram(f->program, program);
     const int status = inChild([&] {
         if (!become(saver))
@@ -648,12 +656,12 @@ void SavedStateTest::failedFileIsKeptBeforeItIsReplaced_data()
     QTest::addColumn<bool>("loads");
     QTest::addColumn<bool>("saves");
 
-    const QByteArray good =
-        StateBytes(3, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    const QByteArray good = StateBytes(
+        3, {{Command::Header, 0}, {Command::Begin, 0}, {Command::Step, 0}, {Command::End, 0}});
     const QByteArray cutShort = good.left(good.size() - 1);
     const QByteArray text = "Dear diary, today we drew a square.\n";
     const auto emptyAt = [](int speed) {
-        return StateBytes(speed, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}});
+        return StateBytes(speed, {{Command::Header, 0}, {Command::Begin, 0}, {Command::End, 0}});
     };
     QTest::newRow("cut short") << u"plain"_qs << cutShort << emptyAt(3) << cutShort << false
                                << true;
@@ -757,7 +765,7 @@ void SavedStateTest::onlyTheFirstSaveKeepsABackup()
     StateFile file(path);
     QVERIFY(!load(file, setting));
     QVERIFY(file.save(f->program, setting));
-    f->editor.insertCommand(cmdJump, 0);
+    f->editor.insertCommand(Command::Jump, 0);
     QVERIFY(file.save(f->program, setting));
 
     QCOMPARE(readAll(path + u".bak"_qs), cutShort);
@@ -787,7 +795,7 @@ void SavedStateTest::linesUpToTheLimitLoad()
     QCOMPARE(setting.value, 2);
     QCOMPARE(f->program.size(), loaded ? lines : 3);
     QCOMPARE(f->list.items.size(), f->program.size());
-    QCOMPARE(f->program[f->program.size() - 1].code, cmdEnd);
+    QCOMPARE(f->program[f->program.size() - 1].code, Command::End);
 }
 
 // A file that claims 2^30 - 4 lines (2 GiB) must not be read, nor memory

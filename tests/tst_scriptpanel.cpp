@@ -51,10 +51,10 @@ QColor Opaque(const QColor& c)
 // A program of `rows` rows: the fixed lines around jumps.
 void SetRows(Program& program, int rows)
 {
-    std::vector<ProgramLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
+    std::vector<ProgramLine> lines{{Command::Header, 0}, {Command::Begin, 0}};
     for (int i = 2; i < rows - 1; ++i)
-        lines.push_back({cmdJump, 0});
-    lines.push_back({cmdEnd, 0});
+        lines.push_back({Command::Jump, 0});
+    lines.push_back({Command::End, 0});
     program.assign(std::move(lines));
 }
 
@@ -62,13 +62,13 @@ void SetRows(Program& program, int rows)
 // stands at level depth + 1.
 std::vector<ProgramLine> Nested(int depth, CommandCode action)
 {
-    std::vector<ProgramLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
+    std::vector<ProgramLine> lines{{Command::Header, 0}, {Command::Begin, 0}};
     for (int i = 0; i < depth; ++i)
-        lines.push_back({cmdRepeat, 0});
+        lines.push_back({Command::Repeat, 0});
     lines.push_back({action, 0});
     for (int i = 0; i < depth; ++i)
-        lines.push_back({cmdTimes, 2});
-    lines.push_back({cmdEnd, 0});
+        lines.push_back({Command::Times, 2});
+    lines.push_back({Command::End, 0});
     return lines;
 }
 
@@ -78,7 +78,8 @@ int SetProgramWithWidth(Program& program, const TfmScript& panel, int wanted, in
 {
     int best = 0;
     std::vector<ProgramLine> bestLines;
-    for (CommandCode action : {cmdJump, cmdStep, cmdTurnLeft, cmdTurnRight}) {
+    for (CommandCode action :
+         {Command::Jump, Command::Step, Command::TurnLeft, Command::TurnRight}) {
         for (int depth = 0; depth < 20; ++depth) {
             program.assign(Nested(depth, action));
             const int line = 2 + depth;
@@ -302,7 +303,7 @@ void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
     // A long program with a wide line scrolls in whole rows to its very end.
     std::vector<ProgramLine> lines(m_main->program().lines().begin(),
                                    m_main->program().lines().end());
-    lines.insert(lines.begin() + 2, 30, ProgramLine{cmdTurnRight, 0});
+    lines.insert(lines.begin() + 2, 30, ProgramLine{Command::TurnRight, 0});
     m_main->program().assign(lines);
     Rebuild();
     const int n = m_main->program().size();
@@ -403,7 +404,8 @@ void ScriptPanelTest::guidesAndTextStandByNestingLevel()
 
     for (int row = 0; row < m_main->program().size(); ++row) {
         const CommandCode code = m_main->program()[row].code;
-        const bool frame = code == cmdHeader || code == cmdBegin || code == cmdEnd;
+        const bool frame =
+            code == Command::Header || code == Command::Begin || code == Command::End;
         const int level = frame ? 0 : m_main->program().nestLevel(row);
         const int x = 4 + 10 * level;
         // Left of the text only the guides, whole rows high, ruling row included.
@@ -447,8 +449,9 @@ void ScriptPanelTest::loopAndFrameLinesAreBold()
 
     for (int row = 0; row < m_main->program().size(); ++row) {
         const CommandCode code = m_main->program()[row].code;
-        const bool frame = code == cmdHeader || code == cmdBegin || code == cmdEnd;
-        const bool bold = code >= cmdRepeat;
+        const bool frame =
+            code == Command::Header || code == Command::Begin || code == Command::End;
+        const bool bold = code >= Command::Repeat;
         const int x = frame ? 4 : 4 + 10 * m_main->program().nestLevel(row);
         const int asDrawn = TextDifference(
             image, row,
@@ -467,8 +470,11 @@ void ScriptPanelTest::loopAndFrameLinesAreBold()
 void ScriptPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
 {
     // "повтори" right before "кінець": no line closes it.
-    SetProgram(m_main->program(),
-               {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdRepeat, 0}, {cmdEnd, 0}});
+    SetProgram(m_main->program(), {{Command::Header, 0},
+                                   {Command::Begin, 0},
+                                   {Command::Step, 0},
+                                   {Command::Repeat, 0},
+                                   {Command::End, 0}});
     QVERIFY(m_main->program().lineIsFaulty(3));
     Rebuild();
     panel().EndRecording();
@@ -652,14 +658,17 @@ void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
 
 void ScriptPanelTest::deleteKeyOnCommandRowDeletesIt()
 {
-    SetProgram(m_main->program(),
-               {{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    SetProgram(m_main->program(), {{Command::Header, 0},
+                                   {Command::Begin, 0},
+                                   {Command::Jump, 0},
+                                   {Command::Step, 0},
+                                   {Command::End, 0}});
     Rebuild();
     m_main->btModeClick();
     panel().showLine(3);
     QTest::keyClick(&list(), Qt::Key_Delete);
     QCOMPARE(m_main->program().size(), 4);
-    QCOMPARE(m_main->program()[2].code, cmdJump);
+    QCOMPARE(m_main->program()[2].code, Command::Jump);
     QCOMPARE(list().Count(), 4);
     QCOMPARE(list().ItemIndex(), 2);
 }
@@ -729,7 +738,7 @@ void ScriptPanelTest::recordingRightAfterStartInsertsAfterBegin()
     QCOMPARE(list().ItemIndex(), 0);
     QTest::mouseClick(m_main->btCmd01, Qt::LeftButton);
     QCOMPARE(m_main->program().size(), 4);
-    QCOMPARE(m_main->program()[2].code, cmdStep);
+    QCOMPARE(m_main->program()[2].code, Command::Step);
     QCOMPARE(list().ItemIndex(), 2);
 }
 
@@ -823,11 +832,11 @@ namespace {
 constexpr int Million = 1000000;
 void SetMillionLines(Program& program)
 {
-    std::vector<ProgramLine> lines(Million, ProgramLine{cmdJump, 0});
-    lines[0] = {cmdHeader, 0};
-    lines[1] = {cmdBegin, 0};
-    lines[Million - 2] = {cmdStep, 0};
-    lines[Million - 1] = {cmdEnd, 0};
+    std::vector<ProgramLine> lines(Million, ProgramLine{Command::Jump, 0});
+    lines[0] = {Command::Header, 0};
+    lines[1] = {Command::Begin, 0};
+    lines[Million - 2] = {Command::Step, 0};
+    lines[Million - 1] = {Command::End, 0};
     program.assign(std::move(lines));
 }
 
@@ -838,13 +847,14 @@ void ScriptPanelTest::millionLinesAreAllReachable()
     // Recording: the list has the focus and takes the keys.
     m_main->btModeClick();
     QVERIFY(list().hasFocus());
-    const std::initializer_list<ProgramLine> frame{{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}};
+    const std::initializer_list<ProgramLine> frame{
+        {Command::Header, 0}, {Command::Begin, 0}, {Command::End, 0}};
     const QImage endSelected = ReferenceRow(frame, 2, 2);
     const QImage headingSelected = ReferenceRow(frame, 0, 0);
-    const QImage stepSelected =
-        ReferenceRow({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdEnd, 0}}, 2, 2);
+    const QImage stepSelected = ReferenceRow(
+        {{Command::Header, 0}, {Command::Begin, 0}, {Command::Step, 0}, {Command::End, 0}}, 2, 2);
     const std::initializer_list<ProgramLine> jump{
-        {cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdEnd, 0}};
+        {Command::Header, 0}, {Command::Begin, 0}, {Command::Jump, 0}, {Command::End, 0}};
     const QImage jumpSelected = ReferenceRow(jump, 2, 2);
     const QImage endBelowSelection = ReferenceRow(jump, 3, 2);
 
@@ -864,8 +874,8 @@ void ScriptPanelTest::millionLinesAreAllReachable()
     QCOMPARE(RowInView(Million - 2), stepSelected);
     QTest::keyClick(&list(), Qt::Key_Delete);
     QCOMPARE(m_main->program().size(), Million - 1);
-    QCOMPARE(m_main->program()[Million - 3].code, cmdJump);
-    QCOMPARE(m_main->program()[Million - 2].code, cmdEnd);
+    QCOMPARE(m_main->program()[Million - 3].code, Command::Jump);
+    QCOMPARE(m_main->program()[Million - 2].code, Command::End);
     QCOMPARE(list().ItemIndex(), Million - 3);
     QCOMPARE(RowInView(Million - 3), jumpSelected);
     QCOMPARE(RowInView(Million - 2), endBelowSelection);
@@ -902,8 +912,11 @@ void ScriptPanelTest::longProgramShowsTheRowsInView()
 {
     QFETCH(int, position);
 
-    const std::initializer_list<ProgramLine> tail{
-        {cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}};
+    const std::initializer_list<ProgramLine> tail{{Command::Header, 0},
+                                                  {Command::Begin, 0},
+                                                  {Command::Jump, 0},
+                                                  {Command::Step, 0},
+                                                  {Command::End, 0}};
     const QImage jump = ReferenceRow(tail, 2, -1);
     const QImage step = ReferenceRow(tail, 3, -1);
     const QImage end = ReferenceRow(tail, 4, -1);

@@ -100,7 +100,7 @@ void Field::PerformCommand(CommandCode code)
     BusyGuard busy(m_run);
     bool touched = true;
     switch (code) {
-    case cmdJump:
+    case Command::Jump:
         if (CanMove()) {
             m_screen.Jump();
             // Read after the flight: a stop requested meanwhile drops the pause.
@@ -111,7 +111,7 @@ void Field::PerformCommand(CommandCode code)
             Refuse(MsgCannotJump);
         }
         break;
-    case cmdStep:
+    case Command::Step:
         if (CanMove()) {
             m_screen.StepWithTrail();
         } else {
@@ -119,21 +119,21 @@ void Field::PerformCommand(CommandCode code)
             Refuse(MsgCannotStep);
         }
         break;
-    case cmdTurnLeft:
-    case cmdTurnRight:
-        Turn(code == cmdTurnLeft);
+    case Command::TurnLeft:
+    case Command::TurnRight:
+        Turn(code == Command::TurnLeft);
         if (m_run.running)
             CommandPause();
         break;
-    case cmdRepeat:
-    case cmdUntilEdge:
-    case cmdTimes:
-    case cmdHeader:
-    case cmdBegin:
+    case Command::Repeat:
+    case Command::UntilEdge:
+    case Command::Times:
+    case Command::Header:
+    case Command::Begin:
         touched = false;
         CommandPause();
         break;
-    case cmdEnd:
+    case Command::End:
         m_run.finished = true;
         break;
     default:

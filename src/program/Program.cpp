@@ -17,7 +17,7 @@ int balanceStep(CommandCode code)
 
 std::vector<ProgramLine> Program::emptyLines()
 {
-    return {{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}};
+    return {{Command::Header, 0}, {Command::Begin, 0}, {Command::End, 0}};
 }
 
 bool Program::closedBefore(const Structure& s, int a, int n)
@@ -85,13 +85,13 @@ const Program::Structure& Program::structure() const
     for (int i = 0; i < n; ++i) {
         const CommandCode code = (*this)[i].code;
         bool faulty = false;
-        if (code == cmdRepeat) {
+        if (code == Command::Repeat) {
             faulty = !closedBefore(s, i + 1, n);
-        } else if (code == cmdUntilEdge || code == cmdTimes) {
+        } else if (code == Command::UntilEdge || code == Command::Times) {
             // A line before the first one is neither "повтори" nor "початок",
             // and its level is 0.
-            const bool afterRepeat = i > 0 && (*this)[i - 1].code == cmdRepeat;
-            const bool afterBegin = i > 0 && (*this)[i - 1].code == cmdBegin;
+            const bool afterRepeat = i > 0 && (*this)[i - 1].code == Command::Repeat;
+            const bool afterBegin = i > 0 && (*this)[i - 1].code == Command::Begin;
             const int levelBefore = i > 0 ? s.level[i - 1] : 0;
             faulty = (!afterRepeat && levelBefore == 1) || afterBegin;
         }

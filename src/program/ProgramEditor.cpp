@@ -16,7 +16,8 @@ void ProgramEditor::newProgram()
 {
     m_program.assign(Program::emptyLines());
     if (m_list) {
-        m_list->replaceItems({commandName(cmdHeader), commandName(cmdBegin), commandName(cmdEnd)});
+        m_list->replaceItems(
+            {commandName(Command::Header), commandName(Command::Begin), commandName(Command::End)});
         m_list->layoutList();
         m_list->showLine(0);
     }

@@ -19,7 +19,7 @@ QString timesText(int n)
 
 QString lineText(const ProgramLine& line)
 {
-    if (line.code == cmdTimes)
+    if (line.code == Command::Times)
         return timesText(line.count);
     return commandName(line.code);
 }

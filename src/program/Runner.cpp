@@ -37,10 +37,10 @@ void runProgram(const Program& program, const RunState& run, RunHost& host)
         host.performCommand(line.code);
 
         switch (line.code) {
-        case cmdRepeat:
+        case Command::Repeat:
             loops.push(b, 1);
             break;
-        case cmdUntilEdge:
+        case Command::UntilEdge:
             if (!loops.hasLoop())
                 break;
             if (host.canMove()) {
@@ -52,7 +52,7 @@ void runProgram(const Program& program, const RunState& run, RunHost& host)
                 loops.pop();
             }
             break;
-        case cmdTimes:
+        case Command::Times:
             if (!loops.hasLoop())
                 break;
             if (line.count > loops.pass()) {

@@ -154,17 +154,17 @@ void TfmMain::createControls()
     Image2->SetSeeThroughBitmap(loadBitmapAsset(AssetName::MainImage2));
 
     btCmd00 = button(this, "btCmd00", {15, 492, 105, 30}, {}, false);
-    btCmd00->SetTag(cmdJump);
+    btCmd00->SetTag(Command::Jump);
     applyLook(btCmd00, CommandLook);
     btCmd01 = button(this, "btCmd01", {135, 492, 97, 30}, {}, false);
-    btCmd01->SetTag(cmdStep);
+    btCmd01->SetTag(Command::Step);
     applyLook(btCmd01, CommandLook);
     btCmd02 = button(this, "btCmd02", {247, 492, 145, 30}, {}, false);
-    btCmd02->SetTag(cmdTurnLeft);
+    btCmd02->SetTag(Command::TurnLeft);
     applyLook(btCmd02, CommandLook);
 
     btRepeat = button(this, "btRepeat", {280, 536, 89, 41}, QStringLiteral("повтори"), true);
-    btRepeat->SetTag(cmdRepeat);
+    btRepeat->SetTag(Command::Repeat);
     applyLook(btRepeat, LoopLook);
     btRepeat->setEnabled(false);
 
@@ -197,7 +197,7 @@ void TfmMain::createControls()
 
     btWhileExists = button(this, "btWhileExists", {416, 528, 135, 28},
                            QStringLiteral("поки не край поля"), true);
-    btWhileExists->SetTag(cmdUntilEdge);
+    btWhileExists->SetTag(Command::UntilEdge);
     applyLook(btWhileExists, LoopLook);
     btWhileExists->setEnabled(false);
 
@@ -205,7 +205,7 @@ void TfmMain::createControls()
     ImgBackground->SetBitmap(loadBitmapAsset(AssetName::MainBackground));
 
     btCmd03 = button(this, "btCmd03", {407, 492, 145, 30}, {}, false);
-    btCmd03->SetTag(cmdTurnRight);
+    btCmd03->SetTag(Command::TurnRight);
     applyLook(btCmd03, CommandLook);
 
     btParams =
@@ -486,7 +486,7 @@ void TfmMain::btNTimesDownClick()
 void TfmMain::btNTimesClick()
 {
     if (!m_run.isBusy())
-        m_editor.insertCommand(cmdTimes, static_cast<std::uint8_t>(btNTimes->Tag()));
+        m_editor.insertCommand(Command::Times, static_cast<std::uint8_t>(btNTimes->Tag()));
 }
 
 void TfmMain::btParamsClick()

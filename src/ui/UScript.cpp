@@ -39,7 +39,7 @@ QFont listFont(bool bold)
 
 bool isBoldLine(CommandCode code)
 {
-    return code >= cmdRepeat && code <= cmdEnd;
+    return code >= Command::Repeat && code <= Command::End;
 }
 
 PictureBox* picture(QWidget* parent, QStringView asset, QPoint at, bool seeThrough)
@@ -162,7 +162,7 @@ int TfmScript::ClientHeight() const
 int TfmScript::textWidth(const ProgramLine& line) const
 {
     // Only an "N разів" line's text depends on its count.
-    const quint16 key = quint16(line.code << 8 | (line.code == cmdTimes ? line.count : 0));
+    const quint16 key = quint16(line.code << 8 | (line.code == Command::Times ? line.count : 0));
     const auto known = m_textWidths.constFind(key);
     if (known != m_textWidths.constEnd())
         return *known;
@@ -314,10 +314,10 @@ void TfmScript::lbScriptDrawItem(QPainter& canvas, int row, const QRect& rect, c
     QFont font = canvas.font();
     QColor textColor = text;
     int x = 4;
-    if (code == cmdHeader || code == cmdBegin || code == cmdEnd) {
+    if (code == Command::Header || code == Command::Begin || code == Command::End) {
         font.setBold(true);
     } else {
-        if (code == cmdRepeat || code == cmdUntilEdge || code == cmdTimes) {
+        if (code == Command::Repeat || code == Command::UntilEdge || code == Command::Times) {
             font.setBold(true);
             if (m_program.lineIsFaulty(row))
                 textColor = QColor(255, 0, 0);

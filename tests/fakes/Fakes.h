@@ -148,14 +148,14 @@ inline void SetProgram(Program& program, std::initializer_list<ProgramLine> line
 // Levels: 0, 0, 1, 1, 2, 2, 3, 2, 1, 1.
 inline void SetNestingExample(Program& program)
 {
-    SetProgram(program, {{cmdHeader, 0},
-                         {cmdBegin, 0},
-                         {cmdJump, 0},
-                         {cmdRepeat, 0},
-                         {cmdStep, 0},
-                         {cmdRepeat, 0},
-                         {cmdTurnLeft, 0},
-                         {cmdTimes, 4},
-                         {cmdUntilEdge, 0},
-                         {cmdEnd, 0}});
+    SetProgram(program, {{Command::Header, 0},
+                         {Command::Begin, 0},
+                         {Command::Jump, 0},
+                         {Command::Repeat, 0},
+                         {Command::Step, 0},
+                         {Command::Repeat, 0},
+                         {Command::TurnLeft, 0},
+                         {Command::Times, 4},
+                         {Command::UntilEdge, 0},
+                         {Command::End, 0}});
 }

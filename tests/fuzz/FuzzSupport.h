@@ -63,11 +63,11 @@ private:
 inline bool WellFormed(const Program& program)
 {
     const int n = program.size();
-    if (n < 3 || program[0].code != cmdHeader || program[1].code != cmdBegin ||
-        program[n - 1].code != cmdEnd)
+    if (n < 3 || program[0].code != Command::Header || program[1].code != Command::Begin ||
+        program[n - 1].code != Command::End)
         return false;
     for (int i = 2; i < n - 1; ++i)
-        if (program[i].code > cmdTimes)
+        if (program[i].code > Command::Times)
             return false;
     return true;
 }
@@ -206,17 +206,17 @@ inline void CheckTrace(const Program& program, const CappedRun& run, int cap, bo
         ++step;
         const ProgramLine line = program[b];
         const bool hasLoop = stack.size() >= 2;
-        if (line.code == cmdRepeat) {
+        if (line.code == Command::Repeat) {
             stack.push_back(b);
             stack.push_back(1);
-        } else if (line.code == cmdUntilEdge || line.code == cmdTimes) {
+        } else if (line.code == Command::UntilEdge || line.code == Command::Times) {
             FUZZ_CHECK(hasLoop || !loopsPromised);
             if (hasLoop) {
                 const int pass = stack.back();
                 const int opening = stack[stack.size() - 2];
                 stack.resize(stack.size() - 2);
                 bool again = false;
-                if (line.code == cmdUntilEdge) {
+                if (line.code == Command::UntilEdge) {
                     FUZZ_CHECK(canMoveUsed < run.canMoveAnswers.size());
                     again = run.canMoveAnswers[canMoveUsed++];
                     if (again) {
@@ -260,7 +260,7 @@ inline void RunAndCheck(const Program& program, Field& field, Screen& screen, in
     // The end line is the only one that sets `finished`.
     bool endPerformed = false;
     for (int line : run.shown)
-        endPerformed = endPerformed || program[line].code == cmdEnd;
+        endPerformed = endPerformed || program[line].code == Command::End;
     FUZZ_CHECK(state.finished == endPerformed);
     FUZZ_CHECK(state.logicError == (screen.refusals > refusalsBefore));
 }

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case opInsert: {
             const CommandCode code = codeFrom(in.byte());
             const std::uint8_t count = in.byte();
-            keepsInvariants = code <= cmdTimes;
+            keepsInvariants = code <= Command::Times;
             const std::vector<ProgramLine> old(program.lines().begin(), program.lines().end());
             editor.insertCommand(code, count);
             if (s < 0) {
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // below "кінець", which stays last.
             if (wasWellFormed && s < before) {
                 if (s == 0)
-                    FUZZ_CHECK(p == 2 && program[p - 1].code == cmdBegin);
+                    FUZZ_CHECK(p == 2 && program[p - 1].code == Command::Begin);
                 else if (s == before - 1)
                     FUZZ_CHECK(p == program.size() - 2);
                 else
