@@ -16,7 +16,7 @@
 #include "platform/Appearance.h"
 #include "program/Program.h"
 #include "program/ProgramEditor.h"
-#include "ui/UMain.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -99,9 +99,9 @@ int childMain(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("zibbo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Тимбрик - Виконавець \"Зіббо\""));
     SetUpAppearance();
-    TfmMain fmMain;
-    FirstFrame watcher(&fmMain);
-    fmMain.show();
+    MainWindow mainWindow;
+    FirstFrame watcher(&mainWindow);
+    mainWindow.show();
     return QApplication::exec();
 }
 
@@ -188,9 +188,9 @@ int main(int argc, char** argv)
     useOffscreenPlatform();
     QApplication app(argc, argv);
     SetUpAppearance();
-    TfmMain fmMain;
-    fmMain.show();
-    fmMain.FormActivate();
+    MainWindow mainWindow;
+    mainWindow.show();
+    mainWindow.onActivated();
     QCoreApplication::processEvents();
 
     bool loaded = true;
@@ -198,21 +198,21 @@ int main(int argc, char** argv)
         const auto lines = LongProgram(count, 7);
         std::vector<double> layouts;
         for (int i = 0; i < LayoutRuns; ++i) {
-            fmMain.editor().newProgram();
+            mainWindow.editor().newProgram();
             QCoreApplication::processEvents();
-            fmMain.program().assign(lines);
+            mainWindow.program().assign(lines);
             QElapsedTimer timer;
             timer.start();
-            fmMain.editor().rebuildList();
+            mainWindow.editor().rebuildList();
             layouts.push_back(double(timer.nsecsElapsed()) / 1e6);
             QCoreApplication::processEvents();
         }
         std::printf("layout_%d_lines: %.1f ms\n", count, median(layouts));
         std::fflush(stdout);
-        loaded = loaded && fmMain.program().size() == int(lines.size());
+        loaded = loaded && mainWindow.program().size() == int(lines.size());
     }
 
-    fmMain.hide();
+    mainWindow.hide();
     rmdir(folder);
     return loaded ? 0 : 1;
 }

@@ -10,9 +10,9 @@
 #include "field/FieldView.h"
 #include "platform/Appearance.h"
 #include "platform/PictureBox.h"
-#include "ui/MySpeedButton.h"
-#include "ui/UMain.h"
-#include "ui/UParams.h"
+#include "ui/MainWindow.h"
+#include "ui/RoundedButton.h"
+#include "ui/SpeedPanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -160,20 +160,20 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
 
-    TfmMain window;
+    MainWindow window;
     window.show();
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    window.FormActivate();
-    Field& field = window.FieldState();
-    QSlider* speed = window.fmParams->tbSpeed;
+    window.onActivated();
+    Field& field = window.field();
+    QSlider* speed = window.speedPanel->speedSlider;
 
     {
-        FramePaints paints(window.ImgZibbo);
-        firstActionFigures(field, paints, "jump", window.btCmd00);
-        firstActionFigures(field, paints, "step", window.btCmd01);
+        FramePaints paints(window.actorPicture);
+        firstActionFigures(field, paints, "jump", window.jumpButton);
+        firstActionFigures(field, paints, "step", window.stepButton);
     }
 
     const int actions = 10;
@@ -197,8 +197,8 @@ int main(int argc, char** argv)
         QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_A,
                                                            Qt::NoModifier, QStringLiteral("a")));
     });
-    const double waiting =
-        cpuPercent([&] { window.View().Say(QStringLiteral("Не можу зробити крок."), true, true); });
+    const double waiting = cpuPercent(
+        [&] { window.fieldView().Say(QStringLiteral("Не можу зробити крок."), true, true); });
     std::printf("bubble_wait_cpu: %.2f %%\n", waiting);
     std::fflush(stdout);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers for tests that look at speed buttons: a stage of one known colour,
+// Helpers for tests that look at latch buttons: a stage of one known colour,
 // grabbing a button as it shows on its parent, bringing it into a state,
 // counting repaints, and the reference pixels of a caption.
 //
@@ -8,7 +8,7 @@
 // mouse events travel through the window (hit-testing, the implicit grab of
 // the pressed widget, nothing for disabled widgets) as real ones do.
 
-#include "ui/MySpeedButton.h"
+#include "ui/RoundedButton.h"
 
 #include <QEvent>
 #include <QFont>
@@ -55,13 +55,12 @@ inline QFont CrispFont(int pixelSize = 12, bool bold = false)
     return font;
 }
 
-inline TMySpeedButton* AddButton(QWidget* parent, const QRect& geometry,
-                                 const QString& caption = {})
+inline RoundedButton* AddButton(QWidget* parent, const QRect& geometry, const QString& caption = {})
 {
-    auto* button = new TMySpeedButton(parent);
+    auto* button = new RoundedButton(parent);
     button->setGeometry(geometry);
     button->setFont(CrispFont());
-    button->SetCaption(caption);
+    button->setCaption(caption);
     button->show();
     return button;
 }
@@ -93,27 +92,27 @@ protected:
 // Brings the button into `state` the way the pupil or the program would: a
 // held button is pressed at (5, 5) and stays pressed until LeaveState(); a
 // latched one goes down in `group`.
-inline void EnterState(SpeedButton* button, ButtonState state, int group = 1)
+inline void EnterState(LatchButton* button, ButtonState state, int group = 1)
 {
     switch (state) {
-    case bstUp:
+    case ButtonState::Up:
         break;
-    case bstDisabled:
+    case ButtonState::Disabled:
         button->setEnabled(false);
         break;
-    case bstDown:
+    case ButtonState::Down:
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
         break;
-    case bstExclusive:
-        button->SetGroupIndex(group);
-        button->SetDown(true);
+    case ButtonState::Latched:
+        button->setGroupIndex(group);
+        button->setDown(true);
         break;
     }
 }
 
-inline void LeaveState(SpeedButton* button, ButtonState state)
+inline void LeaveState(LatchButton* button, ButtonState state)
 {
-    if (state == bstDown)
+    if (state == ButtonState::Down)
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
 }
 

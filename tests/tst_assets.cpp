@@ -118,13 +118,13 @@ private slots:
             QTest::newRow(name.toLatin1().constData())
                 << name.toString() << QSize(w, h) << seeThrough;
         };
-        row(AssetName::Canva, 577, 377, false);
+        row(AssetName::FieldPaper, 577, 377, false);
         row(AssetName::MainBackground, 800, 90, false);
-        row(AssetName::MainImage2, 800, 145, false);
-        row(AssetName::MainScriptEdgeL, 26, 440, true);
-        row(AssetName::ScriptEdgeL, 20, 460, true);
-        row(AssetName::ScriptEdgeU, 217, 17, false);
-        row(AssetName::ScriptEdgeD, 217, 23, false);
+        row(AssetName::BottomPanel, 800, 145, false);
+        row(AssetName::MainPanelEdge, 26, 440, true);
+        row(AssetName::PanelEdgeLeft, 20, 460, true);
+        row(AssetName::PanelEdgeTop, 217, 17, false);
+        row(AssetName::PanelEdgeBottom, 217, 23, false);
         for (int s : AssetName::AppIconSizes)
             row(AssetName::appIcon(s), s, s, true);
     }
@@ -159,8 +159,9 @@ private slots:
 
     void canvaIsPlainOpaquePaper()
     {
-        QCOMPARE(storedFormat(AssetName::Canva), QImage::Format_RGB32); // 24-bit colour, no alpha
-        const QImage canva = bitmap(AssetName::Canva);
+        QCOMPARE(storedFormat(AssetName::FieldPaper),
+                 QImage::Format_RGB32); // 24-bit colour, no alpha
+        const QImage canva = bitmap(AssetName::FieldPaper);
         // Cream: light and warm everywhere.
         for (int y = 0; y < canva.height(); ++y)
             for (int x = 0; x < canva.width(); ++x) {
@@ -193,7 +194,7 @@ private slots:
     {
         // The picture is opaque, shown with "bottom-left colour is see-through":
         // that colour must not occur anywhere else in it.
-        const QImage panel = bitmap(AssetName::MainImage2);
+        const QImage panel = bitmap(AssetName::BottomPanel);
         const QRgb key = panel.pixel(0, panel.height() - 1);
         int matches = 0;
         for (int y = 0; y < panel.height(); ++y)
@@ -208,11 +209,12 @@ private slots:
 
     void bindingMeetsAcrossThePanelEdge()
     {
-        // fmMain's picture at (569, 34) ends flush with the panel's own at
+        // mainWindow's picture at (569, 34) ends flush with the panel's own at
         // (575 + 0, 20 + 14): its columns 6 to 25 lie under the panel's 0 to 19.
         const QImage outside =
-            bitmap(AssetName::MainScriptEdgeL).convertToFormat(QImage::Format_ARGB32);
-        const QImage inside = bitmap(AssetName::ScriptEdgeL).convertToFormat(QImage::Format_ARGB32);
+            bitmap(AssetName::MainPanelEdge).convertToFormat(QImage::Format_ARGB32);
+        const QImage inside =
+            bitmap(AssetName::PanelEdgeLeft).convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < outside.height() - 1; ++y)
             for (int x = 6; x < 26; ++x)
                 QCOMPARE(outside.pixel(x, y), inside.pixel(x - 6, y));
@@ -244,8 +246,8 @@ private slots:
     {
         // The page (a shape at (16, 16), 201 × 458, grey outline) continues
         // into the top and bottom pictures: its outline rows are there.
-        const QImage top = bitmap(AssetName::ScriptEdgeU);
-        const QImage bottom = bitmap(AssetName::ScriptEdgeD);
+        const QImage top = bitmap(AssetName::PanelEdgeTop);
+        const QImage bottom = bitmap(AssetName::PanelEdgeBottom);
         for (int x = 16; x < 217; ++x) {
             QCOMPARE(top.pixel(x, 16), qRgb(128, 128, 128));
             QCOMPARE(bottom.pixel(x, 0), qRgb(128, 128, 128));
@@ -253,7 +255,7 @@ private slots:
         // Left of the page all three show the same board: the top picture's
         // row 16 is the binding strip's row 2, and the bottom picture goes on
         // where the strip ends.
-        const QImage binding = bitmap(AssetName::ScriptEdgeL);
+        const QImage binding = bitmap(AssetName::PanelEdgeLeft);
         auto isBoard = [](QRgb c) {
             return qAlpha(c) == 255 && qRed(c) > qBlue(c) + 40;
         };
@@ -270,12 +272,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("cell");
         QTest::addColumn<int>("cells");
-        QTest::newRow("btNTimesUp") << AssetName::NTimesUpGlyph.toString() << QSize(20, 15) << 4;
-        QTest::newRow("btNTimesDown")
-            << AssetName::NTimesDownGlyph.toString() << QSize(20, 15) << 4;
-        QTest::newRow("btNTimes") << AssetName::NTimesGlyph.toString() << QSize(117, 27) << 4;
-        QTest::newRow("btDelete") << AssetName::DeleteGlyph.toString() << QSize(16, 16) << 2;
-        QTest::newRow("btClear") << AssetName::ClearGlyph.toString() << QSize(16, 16) << 2;
+        QTest::newRow("timesUpButton") << AssetName::TimesUpGlyph.toString() << QSize(20, 15) << 4;
+        QTest::newRow("timesDownButton")
+            << AssetName::TimesDownGlyph.toString() << QSize(20, 15) << 4;
+        QTest::newRow("timesButton") << AssetName::TimesGlyph.toString() << QSize(117, 27) << 4;
+        QTest::newRow("deleteButton") << AssetName::DeleteGlyph.toString() << QSize(16, 16) << 2;
+        QTest::newRow("clearButton") << AssetName::ClearGlyph.toString() << QSize(16, 16) << 2;
     }
 
     void glyphStrips()
@@ -313,7 +315,7 @@ private slots:
     {
         // Its body has the loop buttons' face colour (206, 202, 176), a square
         // left end and a rounded right end.
-        const QImage strip = bitmap(AssetName::NTimesGlyph);
+        const QImage strip = bitmap(AssetName::TimesGlyph);
         QCOMPARE(strip.pixel(50, 12), qRgb(206, 202, 176));
         const QRgb key = strip.pixel(0, 26);
         QVERIFY(strip.pixel(0, 0) != key);      // square top-left corner
@@ -396,10 +398,10 @@ private slots:
               AssetName::ZJumpLeft,       AssetName::ZJumpRight,     AssetName::ZFaultLeft,
               AssetName::ZFaultRight,     AssetName::ZFaultDown,     AssetName::ResponseRD,
               AssetName::ResponseRU,      AssetName::ResponseLD,     AssetName::ResponseLU,
-              AssetName::Canva,           AssetName::MainBackground, AssetName::MainImage2,
-              AssetName::MainScriptEdgeL, AssetName::ScriptEdgeL,    AssetName::ScriptEdgeU,
-              AssetName::ScriptEdgeD,     AssetName::NTimesUpGlyph,  AssetName::NTimesDownGlyph,
-              AssetName::NTimesGlyph,     AssetName::DeleteGlyph,    AssetName::ClearGlyph})
+              AssetName::FieldPaper,      AssetName::MainBackground, AssetName::BottomPanel,
+              AssetName::MainPanelEdge,   AssetName::PanelEdgeLeft,  AssetName::PanelEdgeTop,
+              AssetName::PanelEdgeBottom, AssetName::TimesUpGlyph,   AssetName::TimesDownGlyph,
+              AssetName::TimesGlyph,      AssetName::DeleteGlyph,    AssetName::ClearGlyph})
             expected.insert(name.toString().toUpper());
         for (int s : AssetName::AppIconSizes)
             expected.insert(AssetName::appIcon(s).toUpper());

@@ -40,23 +40,6 @@ class CanvasTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void colourNumbersAreBlueGreenRed_data()
-    {
-        QTest::addColumn<uint>("number");
-        QTest::addColumn<QColor>("color");
-        QTest::newRow("face of the command buttons") << 10079436u << QColor(204, 204, 153);
-        QTest::newRow("outline") << 13158u << QColor(102, 51, 0);
-        QTest::newRow("field frame") << 13497084u << QColor(252, 242, 205);
-        QTest::newRow("pure red") << 255u << QColor(255, 0, 0);
-        QTest::newRow("pure blue") << 0xFF0000u << QColor(0, 0, 255);
-    }
-    void colourNumbersAreBlueGreenRed()
-    {
-        QFETCH(uint, number);
-        QFETCH(QColor, color);
-        QCOMPARE(ColorFromNumber(number), color);
-    }
-
     void systemColourIsLookedUpWhenUsed()
     {
         const Color face(SystemColor::BtnFace);
@@ -64,10 +47,10 @@ private slots:
         QPalette changed = saved;
         changed.setColor(QPalette::Button, QColor(1, 2, 3));
         QGuiApplication::setPalette(changed);
-        const QColor seen = face.Resolve();
+        const QColor seen = face.resolve();
         QGuiApplication::setPalette(saved);
         QCOMPARE(seen, QColor(1, 2, 3));
-        QCOMPARE(face.Resolve(), saved.color(QPalette::Button));
+        QCOMPARE(face.resolve(), saved.color(QPalette::Button));
         QVERIFY(face != Color(saved.color(QPalette::Button)));
     }
 
@@ -76,7 +59,7 @@ private slots:
     void cornerOfTenByTen()
     {
         const QRect area(0, 0, 73, 23);
-        const auto rows = RoundedSpans(area, 10, 10);
+        const auto rows = roundedSpans(area, 10, 10);
         QCOMPARE(int(rows.size()), 23);
         const int insets[] = {3, 1, 1, 0, 0};
         for (int i = 0; i < 5; ++i) {
@@ -108,7 +91,7 @@ private slots:
         QFETCH(QRect, area);
         QFETCH(int, w);
         QFETCH(int, h);
-        const auto rows = RoundedSpans(area, w, h);
+        const auto rows = roundedSpans(area, w, h);
         QCOMPARE(int(rows.size()), area.height());
         const double a = std::min(w, area.width()) / 2.0;
         const double b = std::min(h, area.height()) / 2.0;
@@ -130,7 +113,7 @@ private slots:
 
     void circleIsSymmetricUnderTransposition()
     {
-        const auto rows = RoundedSpans(QRect(0, 0, 16, 16), 16, 16);
+        const auto rows = roundedSpans(QRect(0, 0, 16, 16), 16, 16);
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 16; ++x) {
                 const bool a = x >= rows[y].left && x <= rows[y].right;
@@ -142,10 +125,10 @@ private slots:
 
     void squareCornersCoverTheWholeArea()
     {
-        const auto rows = RoundedSpans(QRect(5, 5, 10, 4), 0, 0);
+        const auto rows = roundedSpans(QRect(5, 5, 10, 4), 0, 0);
         for (const RowSpan& span : rows)
             QCOMPARE(span, (RowSpan{5, 14}));
-        QCOMPARE(RoundedSpans(QRect(5, 5, 10, 4), 10, 0), rows);
+        QCOMPARE(roundedSpans(QRect(5, 5, 10, 4), 10, 0), rows);
     }
 
     void outlineAndFillCoverUpToTheLastColumnAndRowButOne()
@@ -153,7 +136,7 @@ private slots:
         QImage image = Blank();
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        DrawRoundRect(painter, {Ink, 1}, {Fill}, 3, 4, 40, 30, 10, 10);
+        drawRoundRect(painter, {Ink, 1}, {Fill}, 3, 4, 40, 30, 10, 10);
         painter.end();
         QCOMPARE(BoxNot(image, Paper), QRect(QPoint(3, 4), QPoint(39, 29)));
 
@@ -183,7 +166,7 @@ private slots:
     {
         QImage image = Blank();
         QPainter painter(&image);
-        DrawRoundRect(painter, {.style = Qt::NoPen}, {Fill}, 3, 4, 40, 30, 0, 0);
+        drawRoundRect(painter, {.style = Qt::NoPen}, {Fill}, 3, 4, 40, 30, 0, 0);
         painter.end();
         QCOMPARE(BoxNot(image, Paper), QRect(QPoint(3, 4), QPoint(38, 28)));
         for (int y = 4; y <= 28; ++y) {
@@ -196,7 +179,7 @@ private slots:
     {
         QImage image = Blank();
         QPainter painter(&image);
-        DrawRoundRect(painter, {Ink, 3}, {Fill}, 2, 2, 50, 30, 0, 0);
+        drawRoundRect(painter, {Ink, 3}, {Fill}, 2, 2, 50, 30, 0, 0);
         painter.end();
         QCOMPARE(BoxNot(image, Paper), QRect(QPoint(2, 2), QPoint(49, 29)));
         for (int i = 0; i < 3; ++i) {
@@ -213,7 +196,7 @@ private slots:
     {
         QImage image = Blank();
         QPainter painter(&image);
-        DrawRoundRect(painter, {Ink, 1}, {Fill, Qt::NoBrush}, 0, 0, 20, 20, 4, 4);
+        drawRoundRect(painter, {Ink, 1}, {Fill, Qt::NoBrush}, 0, 0, 20, 20, 4, 4);
         painter.end();
         QCOMPARE(QColor(image.pixel(10, 0)), Ink);
         QCOMPARE(QColor(image.pixel(10, 10)), Paper);
@@ -223,8 +206,8 @@ private slots:
     {
         QImage image = Blank();
         QPainter painter(&image);
-        DrawRoundRect(painter, {Ink, 1}, {Fill}, 10, 10, 10, 30, 4, 4);
-        DrawRoundRect(painter, {.style = Qt::NoPen}, {Fill}, 10, 10, 11, 30, 4, 4);
+        drawRoundRect(painter, {Ink, 1}, {Fill}, 10, 10, 10, 30, 4, 4);
+        drawRoundRect(painter, {.style = Qt::NoPen}, {Fill}, 10, 10, 11, 30, 4, 4);
         painter.end();
         QCOMPARE(BoxNot(image, Paper), QRect());
     }

@@ -17,10 +17,10 @@
 #include "program/Program.h"
 #include "program/RunState.h"
 #include "program/StateFile.h"
-#include "ui/MySpeedButton.h"
-#include "ui/UMain.h"
-#include "ui/UParams.h"
-#include "ui/UScript.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramPanel.h"
+#include "ui/RoundedButton.h"
+#include "ui/SpeedPanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -123,7 +123,7 @@ private:
 
     QTemporaryDir m_dir;
     ActingClock m_clock;
-    std::unique_ptr<TfmMain> m_main;
+    std::unique_ptr<MainWindow> m_main;
 };
 
 void ClosingTest::initTestCase()
@@ -148,10 +148,10 @@ void ClosingTest::Start(const QByteArray& state)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(state), state.size());
     file.close();
-    m_main = std::make_unique<TfmMain>();
+    m_main = std::make_unique<MainWindow>();
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    QTRY_VERIFY(m_main->Activated);
+    QTRY_VERIFY(m_main->activated);
 }
 
 void ClosingTest::Click(QWidget* widget, QPoint at)
@@ -161,8 +161,8 @@ void ClosingTest::Click(QWidget* widget, QPoint at)
 
 void ClosingTest::ClickListRow(int row)
 {
-    OwnerDrawListBox* list = m_main->fmScript->lbScript;
-    Click(list, list->RowRect(row).center());
+    OwnerDrawListBox* list = m_main->programPanel->programList;
+    Click(list, list->rowRect(row).center());
 }
 
 void ClosingTest::Request(const QString& request, int listRow)
@@ -184,9 +184,9 @@ void ClosingTest::Request(const QString& request, int listRow)
 
 void ClosingTest::RecordATurn()
 {
-    Click(m_main->btMode);
-    Click(m_main->btCmd03);
-    Click(m_main->btMode);
+    Click(m_main->recordButton);
+    Click(m_main->turnRightButton);
+    Click(m_main->recordButton);
     QCOMPARE(m_main->program().size(), 8);
 }
 
@@ -230,18 +230,18 @@ void ClosingTest::closingDuringAnAction()
     Start(state);
     if (recordFirst)
         RecordATurn();
-    const int col = m_main->FieldState().ActorCol;
-    const int row = m_main->FieldState().ActorRow;
+    const int col = m_main->field().ActorCol;
+    const int row = m_main->field().ActorRow;
 
     const auto reached = [&](int ms) {
-        const FieldView& view = m_main->View();
+        const FieldView& view = m_main->fieldView();
         if (moment == QLatin1String("jump"))
             return ms > 0 && view.CurrentSprite().startsWith(QLatin1String("ZJump"));
         if (moment == QLatin1String("trail"))
-            return ms > 0 && m_main->ImgTrace->isVisible();
+            return ms > 0 && m_main->trailPicture->isVisible();
         if (moment == QLatin1String("pause"))
-            return ms == 500 && m_main->fmScript->lbScript->ItemIndex() == 3;
-        return ms < 0 && m_main->LblResponse->isVisible();
+            return ms == 500 && m_main->programPanel->programList->itemIndex() == 3;
+        return ms < 0 && m_main->bubbleText->isVisible();
     };
     bool requested = false;
     int busyAtRequest = -1;
@@ -258,15 +258,15 @@ void ClosingTest::closingDuringAnAction()
     };
 
     if (action == QLatin1String("jump")) {
-        Click(m_main->btCmd00);
+        Click(m_main->jumpButton);
     } else if (action == QLatin1String("step")) {
-        Click(m_main->btCmd01);
+        Click(m_main->stepButton);
     } else if (action == QLatin1String("run")) {
-        Click(m_main->btExecScript);
+        Click(m_main->runButton);
     } else {
         // Turned to the top edge, the actor cannot jump and says so.
-        Click(m_main->btCmd02);
-        Click(m_main->btCmd00);
+        Click(m_main->turnLeftButton);
+        Click(m_main->jumpButton);
     }
 
     QVERIFY2(requested, "the moment never came");
@@ -278,8 +278,8 @@ void ClosingTest::closingDuringAnAction()
     QCOMPARE(m_main->runState().busyDepth, 0);
     QCOMPARE(ReadState().toHex(' '), saved.toHex(' '));
     // A move in flight ends before the node advances.
-    QCOMPARE(m_main->FieldState().ActorCol, col);
-    QCOMPARE(m_main->FieldState().ActorRow, row);
+    QCOMPARE(m_main->field().ActorCol, col);
+    QCOMPARE(m_main->field().ActorRow, row);
 }
 
 void ClosingTest::closingWithTheSpeedPanelOpen_data()
@@ -295,9 +295,9 @@ void ClosingTest::closingWithTheSpeedPanelOpen()
     QFETCH(QString, request);
 
     Start(Square);
-    Click(m_main->btParams);
-    QVERIFY(m_main->fmParams->isVisible());
-    QSlider* slider = m_main->fmParams->tbSpeed;
+    Click(m_main->settingsButton);
+    QVERIFY(m_main->speedPanel->isVisible());
+    QSlider* slider = m_main->speedPanel->speedSlider;
     Click(slider);
     QTest::keyClick(slider, Qt::Key_Right);
     QTest::keyClick(slider, Qt::Key_Right);
@@ -306,7 +306,7 @@ void ClosingTest::closingWithTheSpeedPanelOpen()
     Request(request, 3);
     if (request == QLatin1String("esc")) {
         // The first Esc only hides the panel.
-        QVERIFY(!m_main->fmParams->isVisible());
+        QVERIFY(!m_main->speedPanel->isVisible());
         QVERIFY(m_main->isVisible());
         QVERIFY(!TerminateRequested());
         QVERIFY(!QFile::exists(StateFileName) || ReadState() == Square);

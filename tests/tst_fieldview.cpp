@@ -9,10 +9,10 @@
 #include "platform/AnimatedImage.h"
 #include "platform/Appearance.h"
 #include "platform/PictureBox.h"
-#include "ui/MySpeedButton.h"
-#include "ui/UMain.h"
-#include "ui/UParams.h"
-#include "ui/UScript.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramPanel.h"
+#include "ui/RoundedButton.h"
+#include "ui/SpeedPanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,10 +81,10 @@ public:
     Window()
     {
         QDir::setCurrent(m_dir.path());
-        w = std::make_unique<TfmMain>();
+        w = std::make_unique<MainWindow>();
         w->show();
         exposed = QTest::qWaitForWindowExposed(w.get());
-        w->FormActivate();
+        w->onActivated();
     }
     ~Window()
     {
@@ -95,9 +95,9 @@ public:
     Window& operator=(const Window&) = delete;
 
     FakeClock& clock() { return m_time.clock; }
-    Field& field() { return w->FieldState(); }
-    FieldView& view() { return w->View(); }
-    void setSpeed(int speed) { w->fmParams->tbSpeed->setValue(speed); }
+    Field& field() { return w->field(); }
+    FieldView& view() { return w->fieldView(); }
+    void setSpeed(int speed) { w->speedPanel->speedSlider->setValue(speed); }
 
     void putActor(int col, int row, Direction dir)
     {
@@ -107,11 +107,11 @@ public:
         view().PlaceActor();
     }
 
-    QImage fieldPicture() const { return rgb(w->ImgCanva->grab()); }
+    QImage fieldPicture() const { return rgb(w->fieldPaper->grab()); }
     QImage shot() const { return rgb(w->grab()); }
     QImage painted() const { return rgb(w->screen()->grabWindow(w->winId())); }
 
-    std::unique_ptr<TfmMain> w;
+    std::unique_ptr<MainWindow> w;
     bool exposed = false;
 
 private:
@@ -202,19 +202,19 @@ void FieldViewTest::stepLeavesItsTrailAndNothingElse()
     f.putActor(col, row, dir);
     const QImage fieldBefore = f.fieldPicture();
     const QImage windowBefore = f.shot();
-    const QRect actorBefore = f.w->ImgZibbo->geometry();
+    const QRect actorBefore = f.w->actorPicture->geometry();
 
-    QTest::mouseClick(f.w->btCmd01, Qt::LeftButton); // "Зроби крок"
+    QTest::mouseClick(f.w->stepButton, Qt::LeftButton); // "Зроби крок"
 
     const StepDelta delta = DirectionDelta(dir);
     QCOMPARE(f.field().ActorCol, col + delta.dx);
     QCOMPARE(f.field().ActorRow, row + delta.dy);
     QCOMPARE(f.field().ActorDir, dir);
     QCOMPARE(f.view().CurrentSprite(), StepSprite(dir));
-    QCOMPARE(f.w->ImgZibbo->Animation().currentFrame(), 0);
-    QCOMPARE(f.w->ImgZibbo->pos(),
+    QCOMPARE(f.w->actorPicture->Animation().currentFrame(), 0);
+    QCOMPARE(f.w->actorPicture->pos(),
              CellToPoint(f.field().ActorCol, f.field().ActorRow) - AnchorOf(StepSprite(dir)));
-    QVERIFY(f.w->ImgTrace->isHidden());
+    QVERIFY(f.w->trailPicture->isHidden());
 
     const QImage fieldAfter = f.fieldPicture();
     QCOMPARE(changedPixels(fieldBefore, fieldAfter), QRegion(black) + grey);
@@ -225,9 +225,10 @@ void FieldViewTest::stepLeavesItsTrailAndNothingElse()
 
     // Elsewhere in the window only the actor and the restart button (now
     // marking a touched field) may look different.
-    const QRegion allowed = QRegion(actorBefore) + f.w->ImgZibbo->geometry() +
-                            black.translated(f.w->ImgCanva->pos()) +
-                            grey.translated(f.w->ImgCanva->pos()) + f.w->btRestart->geometry();
+    const QRegion allowed = QRegion(actorBefore) + f.w->actorPicture->geometry() +
+                            black.translated(f.w->fieldPaper->pos()) +
+                            grey.translated(f.w->fieldPaper->pos()) +
+                            f.w->restartButton->geometry();
     QVERIFY((changedPixels(windowBefore, f.shot()) - allowed).isEmpty());
 }
 
@@ -235,11 +236,11 @@ void FieldViewTest::jumpLeavesTheFieldUntouched()
 {
     Window f;
     const QImage before = f.fieldPicture();
-    QTest::mouseClick(f.w->btCmd00, Qt::LeftButton); // "Стрибни"
+    QTest::mouseClick(f.w->jumpButton, Qt::LeftButton); // "Стрибни"
     QCOMPARE(f.field().ActorCol, 1);
     QCOMPARE(f.field().ActorRow, 0);
     QCOMPARE(f.view().CurrentSprite(), QStringLiteral("ZStepRight"));
-    QCOMPARE(f.w->ImgZibbo->pos(), QPoint(90, 15));
+    QCOMPARE(f.w->actorPicture->pos(), QPoint(90, 15));
     QCOMPARE(f.fieldPicture(), before);
 }
 
@@ -258,7 +259,7 @@ void FieldViewTest::spriteCornerOnTheStartNode()
     QFETCH(QPoint, corner);
     Window f;
     f.view().LoadSprite(sprite);
-    QCOMPARE(f.w->ImgZibbo->pos(), corner);
+    QCOMPARE(f.w->actorPicture->pos(), corner);
     QVERIFY(shows(f.shot(), corner, asset(sprite).frame(0)));
 }
 
@@ -279,8 +280,8 @@ void FieldViewTest::everyFrameIsPaintedDuringItsWait()
     QFETCH(int, firstFrame);
     Window f;
     QVERIFY(f.exposed);
-    PictureBox* box = action == Action::Bubble ? f.w->ImgResponse : f.w->ImgZibbo;
-    PictureBox* zibbo = f.w->ImgZibbo;
+    PictureBox* box = action == Action::Bubble ? f.w->bubble : f.w->actorPicture;
+    PictureBox* zibbo = f.w->actorPicture;
     // The window as it looks without the actor, for what the trail lets through.
     zibbo->hide();
     const QImage field = f.shot();
@@ -322,10 +323,10 @@ void FieldViewTest::everyFrameIsPaintedDuringItsWait()
     };
     switch (action) {
     case Action::Jump:
-        QTest::mouseClick(f.w->btCmd00, Qt::LeftButton);
+        QTest::mouseClick(f.w->jumpButton, Qt::LeftButton);
         break;
     case Action::Step:
-        QTest::mouseClick(f.w->btCmd01, Qt::LeftButton);
+        QTest::mouseClick(f.w->stepButton, Qt::LeftButton);
         break;
     default:
         f.view().Say(QStringLiteral("Привіт!"), true, false);
@@ -354,18 +355,18 @@ void FieldViewTest::bubbleBesideTheMouth()
     QFETCH(QPoint, label);
     Window f;
     f.view().Say(QStringLiteral("Привіт!"), success, false);
-    QCOMPARE(f.w->ImgZibbo->pos(), actor);
-    QCOMPARE(f.w->ImgResponse->pos(), bubble);
-    QCOMPARE(f.w->LblResponse->geometry(), QRect(label, QSize(230, 57)));
-    QVERIFY(f.w->ImgResponse->isVisible());
-    QVERIFY(f.w->LblResponse->isVisible());
+    QCOMPARE(f.w->actorPicture->pos(), actor);
+    QCOMPARE(f.w->bubble->pos(), bubble);
+    QCOMPARE(f.w->bubbleText->geometry(), QRect(label, QSize(230, 57)));
+    QVERIFY(f.w->bubble->isVisible());
+    QVERIFY(f.w->bubbleText->isVisible());
     const AnimatedImage cloud = asset(QStringLiteral("response_rd"));
-    QCOMPARE(f.w->ImgResponse->Animation().currentFrame(), 2);
-    QVERIFY(shows(f.shot(), bubble, cloud.frame(2), f.w->LblResponse->geometry()));
+    QCOMPARE(f.w->bubble->Animation().currentFrame(), 2);
+    QVERIFY(shows(f.shot(), bubble, cloud.frame(2), f.w->bubbleText->geometry()));
 
     f.view().ShowStanding();
-    QVERIFY(f.w->ImgResponse->isHidden());
-    QVERIFY(f.w->LblResponse->isHidden());
+    QVERIFY(f.w->bubble->isHidden());
+    QVERIFY(f.w->bubbleText->isHidden());
 }
 
 void FieldViewTest::bubbleSideFollowsThePanelEdge_data()
@@ -391,13 +392,13 @@ void FieldViewTest::bubbleSideFollowsThePanelEdge()
     QFETCH(QString, cloud);
     QFETCH(QPoint, bubble);
     Window f;
-    f.w->ImgScriptEdgeL->move(edge, 32);
-    f.w->ImgZibbo->move(mouthX - 44, 15); // facing right on row 0: mouth at (44, 17)
+    f.w->panelEdgeLeft->move(edge, 32);
+    f.w->actorPicture->move(mouthX - 44, 15); // facing right on row 0: mouth at (44, 17)
     f.view().Say(QStringLiteral("Привіт!"), true, false);
-    QCOMPARE(f.w->ImgResponse->pos(), bubble);
+    QCOMPARE(f.w->bubble->pos(), bubble);
     // The program panel lies above the field and may cover the bubble's end.
     QVERIFY(shows(f.shot(), bubble, asset(cloud).frame(2),
-                  QRegion(f.w->LblResponse->geometry()) + f.w->fmScript->geometry()));
+                  QRegion(f.w->bubbleText->geometry()) + f.w->programPanel->geometry()));
 }
 
 void FieldViewTest::bubbleTextIsCentredInItsBox_data()
@@ -417,7 +418,7 @@ void FieldViewTest::bubbleTextIsCentredInItsBox()
     QFETCH(QString, text);
     Window f;
     f.view().Say(text, true, false);
-    QLabel* label = f.w->LblResponse;
+    QLabel* label = f.w->bubbleText;
     QCOMPARE(label->size(), QSize(230, 57));
     const QFontInfo font(label->font());
     QCOMPARE(font.pixelSize(), 13);
@@ -478,9 +479,9 @@ void FieldViewTest::bubbleShowsWhileWaitingAndGoesAfter()
     };
     f.view().Say(QStringLiteral("Привіт!"), true, true);
     QVERIFY(shows(during, QPoint(129, 47), asset(QStringLiteral("response_rd")).frame(2),
-                  f.w->LblResponse->geometry()));
-    QVERIFY(f.w->ImgResponse->isHidden());
-    QVERIFY(f.w->LblResponse->isHidden());
+                  f.w->bubbleText->geometry()));
+    QVERIFY(f.w->bubble->isHidden());
+    QVERIFY(f.w->bubbleText->isHidden());
     QCOMPARE(f.shot(), before);
 }
 
@@ -527,11 +528,11 @@ void FieldViewTest::waitsOfTheActions()
         f.field().PerformCommand(Command::TurnLeft);
         break;
     case Action::PlayShownFrame:
-        f.view().PlayTo(f.w->ImgZibbo, 0);
+        f.view().PlayTo(f.w->actorPicture, 0);
         break;
     case Action::PlayPose:
         f.view().LoadSprite(QStringLiteral("ZFaultRight"));
-        f.view().PlayTo(f.w->ImgZibbo, -1);
+        f.view().PlayTo(f.w->actorPicture, -1);
         break;
     case Action::Bubble:
         f.view().Say(QStringLiteral("Привіт!"), true, false);
@@ -545,7 +546,7 @@ void FieldViewTest::waitsOfTheActions()
 void FieldViewTest::speedChangeTakesEffectAtTheNextFrame()
 {
     Window f;
-    QSlider* speed = f.w->fmParams->tbSpeed;
+    QSlider* speed = f.w->speedPanel->speedSlider;
     f.clock().onBlock = [&](int) {
         if (f.clock().blocks.size() == 3)
             QTest::keyClick(speed, Qt::Key_Right);
@@ -560,10 +561,10 @@ void FieldViewTest::terminateUnwindsQuietly_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<Direction>("dir");
     QTest::addColumn<int>("abortAt"); // the block during which the request comes
-    QTest::newRow("jump") << QStringLiteral("btCmd00") << dirRight << 3;
-    QTest::newRow("step") << QStringLiteral("btCmd01") << dirRight << 3;
+    QTest::newRow("jump") << QStringLiteral("jumpButton") << dirRight << 3;
+    QTest::newRow("step") << QStringLiteral("stepButton") << dirRight << 3;
     // Refused facing up on row 0: three frames of growth, then the wait.
-    QTest::newRow("bubble") << QStringLiteral("btCmd01") << dirUp << 4;
+    QTest::newRow("bubble") << QStringLiteral("stepButton") << dirUp << 4;
 }
 
 void FieldViewTest::terminateUnwindsQuietly()
@@ -587,7 +588,7 @@ void FieldViewTest::terminateUnwindsQuietly()
     };
 
     // Through the real handler: an abort escaping into Qt would end the test.
-    QTest::mouseClick(f.w->findChild<TMySpeedButton*>(button), Qt::LeftButton);
+    QTest::mouseClick(f.w->findChild<RoundedButton*>(button), Qt::LeftButton);
     QVERIFY(TerminateRequested());
     ClearTerminateRequest();
 
@@ -597,20 +598,20 @@ void FieldViewTest::terminateUnwindsQuietly()
     QCOMPARE(f.field().ActorRow, 0);
     QCOMPARE(f.field().ActorDir, dir);
     QCOMPARE(f.fieldPicture(), field);
-    if (button == QLatin1String("btCmd00")) {
+    if (button == QLatin1String("jumpButton")) {
         QCOMPARE(f.view().CurrentSprite(), QStringLiteral("ZJumpRight"));
-        QCOMPARE(f.w->ImgZibbo->Animation().currentFrame(), abortAt);
+        QCOMPARE(f.w->actorPicture->Animation().currentFrame(), abortAt);
     } else if (dir == dirRight) {
         // The trail stays as far as it was drawn, on show, not on the field.
-        QVERIFY(f.w->ImgTrace->isVisible());
-        const QImage& trail = f.w->ImgTrace->Bitmap();
+        QVERIFY(f.w->trailPicture->isVisible());
+        const QImage& trail = f.w->trailPicture->Bitmap();
         int black = 0;
         for (int x = 0; x < trail.width(); ++x)
             black += (trail.pixel(x, 20) & RGB_MASK) == (Black & RGB_MASK);
         QCOMPARE(black, 3 * abortAt);
     } else {
-        QVERIFY(f.w->ImgResponse->isVisible());
-        QVERIFY(f.w->LblResponse->isVisible());
+        QVERIFY(f.w->bubble->isVisible());
+        QVERIFY(f.w->bubbleText->isVisible());
     }
 }
 
@@ -632,8 +633,8 @@ void FieldViewTest::pupilAnswerEndsTheWait()
     QFETCH(bool, ends);
     Window f;
     f.putActor(0, 0, dirUp);
-    TfmMain* w = f.w.get();
-    QWidget* field = w->ImgCanva;
+    MainWindow* w = f.w.get();
+    QWidget* field = w->fieldPaper;
     const QPoint at(200, 200);
     const auto send = [&] {
         if (input == QLatin1String("key press")) {
@@ -682,7 +683,7 @@ void FieldViewTest::pupilAnswerEndsTheWait()
         ends ? QStringList{input, QStringLiteral("answered")}
              : QStringList{input, QStringLiteral("key"), QStringLiteral("answered")};
     QCOMPARE(log, expected);
-    QVERIFY(w->ImgResponse->isHidden());
+    QVERIFY(w->bubble->isHidden());
     QCOMPARE(w->runState().busyDepth, 0);
     if (input.endsWith(QLatin1String("press")) && input != QLatin1String("key press"))
         QTest::mouseRelease(field, input.startsWith(u'l') ? Qt::LeftButton : Qt::RightButton, {},

@@ -17,10 +17,10 @@
 #include "program/ProgramTexts.h"
 #include "program/RunState.h"
 #include "startup/CheckVideo.h"
-#include "ui/MySpeedButton.h"
-#include "ui/UMain.h"
-#include "ui/UParams.h"
-#include "ui/UScript.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramPanel.h"
+#include "ui/RoundedButton.h"
+#include "ui/SpeedPanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,9 +65,9 @@ struct Look {
     friend bool operator==(const Look&, const Look&) = default;
 };
 
-Look LookOf(const TMySpeedButton* button)
+Look LookOf(const RoundedButton* button)
 {
-    return {button->Caption(), button->font().bold(), button->FontColor().Resolve(),
+    return {button->caption(), button->font().bold(), button->fontColor().resolve(),
             button->isEnabled()};
 }
 
@@ -139,6 +139,8 @@ private slots:
     void windowFitsASwitchedDisplay();
     void layoutPlacesEveryControl_data();
     void layoutPlacesEveryControl();
+    void layoutColours_data();
+    void layoutColours();
     void commandCaptionsComeFromTheCommandTable();
 
     void modeChanges_data();
@@ -185,7 +187,7 @@ private:
 
     QTemporaryDir m_dir;
     PupilClock m_clock;
-    std::unique_ptr<TfmMain> m_main;
+    std::unique_ptr<MainWindow> m_main;
     QStringList m_said; // what the actor said while waiting for the pupil
 };
 
@@ -201,10 +203,10 @@ void MainWindowTest::initTestCase()
 
 void MainWindowTest::MakeWindow()
 {
-    m_main = std::make_unique<TfmMain>();
+    m_main = std::make_unique<MainWindow>();
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    QTRY_VERIFY(m_main->Activated);
+    QTRY_VERIFY(m_main->activated);
 }
 
 void MainWindowTest::init()
@@ -229,7 +231,7 @@ void MainWindowTest::cleanup()
 
 void MainWindowTest::AnswerPupil()
 {
-    m_said << (m_main->LblResponse->isVisible() ? m_main->LblResponse->text() : QString());
+    m_said << (m_main->bubbleText->isVisible() ? m_main->bubbleText->text() : QString());
     QTest::keyClick(m_main.get(), Qt::Key_Space);
 }
 
@@ -381,27 +383,27 @@ void MainWindowTest::layoutPlacesEveryControl_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
 
-    QTest::newRow("Shape2") << "Shape2" << QRect(0, 88, 801, 382);
-    QTest::newRow("Image2") << "Image2" << QRect(0, 467, 800, 145);
-    QTest::newRow("btCmd00") << "btCmd00" << QRect(15, 492, 105, 30);
-    QTest::newRow("btCmd01") << "btCmd01" << QRect(135, 492, 97, 30);
-    QTest::newRow("btCmd02") << "btCmd02" << QRect(247, 492, 145, 30);
-    QTest::newRow("btRepeat") << "btRepeat" << QRect(280, 536, 89, 41);
-    QTest::newRow("btExecScript") << "btExecScript" << QRect(584, 560, 201, 28);
-    QTest::newRow("lbDots") << "lbDots" << QRect(382, 546, 20, 19);
-    QTest::newRow("btMode") << "btMode" << QRect(584, 528, 201, 28);
-    QTest::newRow("Bevel4") << "Bevel4" << QRect(6, 543, 259, 53);
-    QTest::newRow("btRestart") << "btRestart" << QRect(15, 553, 121, 33);
-    QTest::newRow("btWhileExists") << "btWhileExists" << QRect(416, 528, 135, 28);
-    QTest::newRow("ImgBackground") << "ImgBackground" << QRect(0, 0, 800, 90);
-    QTest::newRow("btCmd03") << "btCmd03" << QRect(407, 492, 145, 30);
-    QTest::newRow("btParams") << "btParams" << QRect(143, 553, 113, 33);
-    QTest::newRow("LblResponse") << "LblResponse" << QRect(184, 148, 230, 57);
-    QTest::newRow("btNTimesUp") << "btNTimesUp" << QRect(416, 560, 20, 15);
-    QTest::newRow("btNTimesDown") << "btNTimesDown" << QRect(416, 572, 20, 15);
-    QTest::newRow("btNTimes") << "btNTimes" << QRect(433, 560, 117, 28);
-    QTest::newRow("fmScript") << "fmScript" << QRect(575, 20, 217, 496);
-    QTest::newRow("ImgScriptEdgeL") << "ImgScriptEdgeL" << QRect(569, 34, 26, 440);
+    QTest::newRow("fieldBackdrop") << "fieldBackdrop" << QRect(0, 88, 801, 382);
+    QTest::newRow("bottomPanel") << "bottomPanel" << QRect(0, 467, 800, 145);
+    QTest::newRow("jumpButton") << "jumpButton" << QRect(15, 492, 105, 30);
+    QTest::newRow("stepButton") << "stepButton" << QRect(135, 492, 97, 30);
+    QTest::newRow("turnLeftButton") << "turnLeftButton" << QRect(247, 492, 145, 30);
+    QTest::newRow("repeatButton") << "repeatButton" << QRect(280, 536, 89, 41);
+    QTest::newRow("runButton") << "runButton" << QRect(584, 560, 201, 28);
+    QTest::newRow("dotsLabel") << "dotsLabel" << QRect(382, 546, 20, 19);
+    QTest::newRow("recordButton") << "recordButton" << QRect(584, 528, 201, 28);
+    QTest::newRow("settingsBevel") << "settingsBevel" << QRect(6, 543, 259, 53);
+    QTest::newRow("restartButton") << "restartButton" << QRect(15, 553, 121, 33);
+    QTest::newRow("untilEdgeButton") << "untilEdgeButton" << QRect(416, 528, 135, 28);
+    QTest::newRow("backgroundPicture") << "backgroundPicture" << QRect(0, 0, 800, 90);
+    QTest::newRow("turnRightButton") << "turnRightButton" << QRect(407, 492, 145, 30);
+    QTest::newRow("settingsButton") << "settingsButton" << QRect(143, 553, 113, 33);
+    QTest::newRow("bubbleText") << "bubbleText" << QRect(184, 148, 230, 57);
+    QTest::newRow("timesUpButton") << "timesUpButton" << QRect(416, 560, 20, 15);
+    QTest::newRow("timesDownButton") << "timesDownButton" << QRect(416, 572, 20, 15);
+    QTest::newRow("timesButton") << "timesButton" << QRect(433, 560, 117, 28);
+    QTest::newRow("programPanel") << "programPanel" << QRect(575, 20, 217, 496);
+    QTest::newRow("panelEdgeLeft") << "panelEdgeLeft" << QRect(569, 34, 26, 440);
 }
 
 void MainWindowTest::layoutPlacesEveryControl()
@@ -413,19 +415,48 @@ void MainWindowTest::layoutPlacesEveryControl()
     QCOMPARE(control->geometry(), geometry);
 }
 
+void MainWindowTest::layoutColours_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("command face") << "jumpButton" << QColor(204, 204, 153);
+    QTest::newRow("command outline") << "turnRightButton" << QColor(102, 51, 0);
+    QTest::newRow("loop face") << "repeatButton" << QColor(206, 202, 176);
+    QTest::newRow("run face") << "runButton" << QColor(204, 204, 204);
+    QTest::newRow("run outline") << "recordButton" << QColor(102, 51, 0);
+    QTest::newRow("field backdrop") << "fieldBackdrop" << QColor(252, 242, 205);
+}
+
+void MainWindowTest::layoutColours()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, colour);
+    QWidget* control = Control(name);
+    QVERIFY(control);
+    const QImage shot = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    bool found = false;
+    for (int y = 0; y < shot.height() && !found; ++y)
+        for (int x = 0; x < shot.width() && !found; ++x)
+            found = shot.pixel(x, y) == colour.rgb();
+    QVERIFY2(found, qPrintable(colour.name()));
+}
+
 void MainWindowTest::commandCaptionsComeFromTheCommandTable()
 {
-    QCOMPARE(m_main->btCmd00->Caption(), QStringLiteral("Стрибни"));
-    QCOMPARE(m_main->btCmd01->Caption(), QStringLiteral("Зроби крок"));
-    QCOMPARE(m_main->btCmd02->Caption(), QStringLiteral("Повернись ліворуч"));
-    QCOMPARE(m_main->btCmd03->Caption(), QStringLiteral("Повернись праворуч"));
+    QCOMPARE(m_main->jumpButton->caption(), QStringLiteral("Стрибни"));
+    QCOMPARE(m_main->stepButton->caption(), QStringLiteral("Зроби крок"));
+    QCOMPARE(m_main->turnLeftButton->caption(), QStringLiteral("Повернись ліворуч"));
+    QCOMPARE(m_main->turnRightButton->caption(), QStringLiteral("Повернись праворуч"));
 
-    // Only the low byte of the tag counts, and only for buttons named btCmd.
-    m_main->btCmd02->SetTag(0x103);
-    m_main->btRepeat->SetTag(Command::Jump);
-    m_main->SetCommandCaptions();
-    QCOMPARE(m_main->btCmd02->Caption(), QStringLiteral("Повернись праворуч"));
-    QCOMPARE(m_main->btRepeat->Caption(), QStringLiteral("повтори"));
+    // Captioning again restores the movement commands' captions and leaves
+    // the loop buttons' own.
+    m_main->turnLeftButton->setCaption(QStringLiteral("x"));
+    m_main->repeatButton->setCaption(QStringLiteral("y"));
+    m_main->untilEdgeButton->setCaption(QStringLiteral("z"));
+    m_main->setCommandCaptions();
+    QCOMPARE(m_main->turnLeftButton->caption(), QStringLiteral("Повернись ліворуч"));
+    QCOMPARE(m_main->repeatButton->caption(), QStringLiteral("y"));
+    QCOMPARE(m_main->untilEdgeButton->caption(), QStringLiteral("z"));
 }
 
 void MainWindowTest::modeChanges_data()
@@ -434,15 +465,15 @@ void MainWindowTest::modeChanges_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("toRecording");
 
-    QTest::newRow("btMode enters recording") << false << "btMode" << true;
-    QTest::newRow("btMode leaves recording") << true << "btMode" << false;
-    QTest::newRow("field leaves recording") << true << "ImgCanva" << false;
-    QTest::newRow("top picture leaves recording") << true << "ImgBackground" << false;
-    QTest::newRow("bubble text leaves recording") << true << "LblResponse" << false;
-    QTest::newRow("restart leaves recording") << true << "btRestart" << false;
-    QTest::newRow("parameters leave recording") << true << "btParams" << false;
-    QTest::newRow("field in direct mode stays") << false << "ImgCanva" << false;
-    QTest::newRow("run leaves recording") << true << "btExecScript" << false;
+    QTest::newRow("recordButton enters recording") << false << "recordButton" << true;
+    QTest::newRow("recordButton leaves recording") << true << "recordButton" << false;
+    QTest::newRow("field leaves recording") << true << "fieldPaper" << false;
+    QTest::newRow("top picture leaves recording") << true << "backgroundPicture" << false;
+    QTest::newRow("bubble text leaves recording") << true << "bubbleText" << false;
+    QTest::newRow("restart leaves recording") << true << "restartButton" << false;
+    QTest::newRow("parameters leave recording") << true << "settingsButton" << false;
+    QTest::newRow("field in direct mode stays") << false << "fieldPaper" << false;
+    QTest::newRow("run leaves recording") << true << "runButton" << false;
 }
 
 void MainWindowTest::modeChanges()
@@ -453,26 +484,26 @@ void MainWindowTest::modeChanges()
 
     Load({{Command::Header, 0}, {Command::Begin, 0}, {Command::TurnLeft, 0}, {Command::End, 0}});
     if (fromRecording) {
-        Click(m_main->btMode);
-        QCOMPARE(m_main->EditMode, emRecord);
-        QVERIFY(m_main->LblResponse->isVisible());
-        QCOMPARE(m_main->LblResponse->text(), Recording);
+        Click(m_main->recordButton);
+        QCOMPARE(m_main->editMode, EditMode::Recording);
+        QVERIFY(m_main->bubbleText->isVisible());
+        QCOMPARE(m_main->bubbleText->text(), Recording);
     }
 
     // A point of the field and of the top picture that no button covers.
     QPoint at;
-    if (target == QLatin1String("ImgCanva"))
+    if (target == QLatin1String("fieldPaper"))
         at = QPoint(300, 330);
-    else if (target == QLatin1String("ImgBackground"))
+    else if (target == QLatin1String("backgroundPicture"))
         at = QPoint(500, 20);
     Click(Control(target), at);
 
-    QCOMPARE(m_main->EditMode, toRecording ? emRecord : emDirect);
-    QCOMPARE(m_main->LblResponse->isVisible(), toRecording);
-    QCOMPARE(m_main->ImgResponse->isVisible(), toRecording);
-    QCOMPARE(m_main->fmScript->lbScript->hasFocus(), toRecording);
-    QCOMPARE(m_main->btRepeat->isEnabled(), toRecording);
-    QCOMPARE(m_main->btMode->Caption(), toRecording ? StopRecordCaption : RecordCaption);
+    QCOMPARE(m_main->editMode, toRecording ? EditMode::Recording : EditMode::Direct);
+    QCOMPARE(m_main->bubbleText->isVisible(), toRecording);
+    QCOMPARE(m_main->bubble->isVisible(), toRecording);
+    QCOMPARE(m_main->programPanel->programList->hasFocus(), toRecording);
+    QCOMPARE(m_main->repeatButton->isEnabled(), toRecording);
+    QCOMPARE(m_main->recordButton->caption(), toRecording ? StopRecordCaption : RecordCaption);
 }
 
 void MainWindowTest::enabledStates_data()
@@ -495,19 +526,19 @@ void MainWindowTest::enabledStates()
     QFETCH(bool, commands);
     QFETCH(bool, loops);
 
-    m_main->SetEditMode(recording ? emRecord : emDirect);
+    m_main->setEditMode(recording ? EditMode::Recording : EditMode::Direct);
     m_main->runState().running = running;
-    m_main->btExecScript->setEnabled(false);
+    m_main->runButton->setEnabled(false);
     m_main->updateControls();
 
-    for (const char* name :
-         {"btCmd00", "btCmd01", "btCmd02", "btCmd03", "btParams", "btRestart", "btMode"})
+    for (const char* name : {"jumpButton", "stepButton", "turnLeftButton", "turnRightButton",
+                             "settingsButton", "restartButton", "recordButton"})
         QVERIFY2(Control(QLatin1String(name))->isEnabled() == commands, name);
-    for (const char* name :
-         {"btRepeat", "btWhileExists", "btNTimes", "btNTimesUp", "btNTimesDown", "lbDots"})
+    for (const char* name : {"repeatButton", "untilEdgeButton", "timesButton", "timesUpButton",
+                             "timesDownButton", "dotsLabel"})
         QVERIFY2(Control(QLatin1String(name))->isEnabled() == loops, name);
     // The run button is the run's own business.
-    QVERIFY(!m_main->btExecScript->isEnabled());
+    QVERIFY(!m_main->runButton->isEnabled());
     m_main->runState().running = false;
 }
 
@@ -531,10 +562,10 @@ void MainWindowTest::modeButtonCaption()
     QFETCH(QString, caption);
     QFETCH(bool, bold);
 
-    m_main->SetEditMode(recording ? emRecord : emDirect);
+    m_main->setEditMode(recording ? EditMode::Recording : EditMode::Direct);
     m_main->runState().logicError = logicError;
     m_main->updateControls();
-    QCOMPARE(LookOf(m_main->btMode), (Look{caption, bold, Black, true}));
+    QCOMPARE(LookOf(m_main->recordButton), (Look{caption, bold, Black, true}));
     m_main->runState().logicError = false;
 }
 
@@ -579,7 +610,7 @@ void MainWindowTest::runButtonCaption()
     m_main->runState().finished = finished;
     m_main->runState().logicError = logicError;
     m_main->updateControls();
-    QCOMPARE(LookOf(m_main->btExecScript), (Look{caption, bold, colour, true}));
+    QCOMPARE(LookOf(m_main->runButton), (Look{caption, bold, colour, true}));
 
     m_main->runState().running = false;
     m_main->runState().ready = m_main->runState().finished = m_main->runState().logicError = false;
@@ -590,20 +621,20 @@ void MainWindowTest::runOfEmptyProgramIsRefused()
     // Flags as a finished run leaves them: the refusal must not touch them.
     m_main->runState().finished = true;
     m_main->updateControls();
-    const Look run = LookOf(m_main->btExecScript);
-    const Look mode = LookOf(m_main->btMode);
+    const Look run = LookOf(m_main->runButton);
+    const Look mode = LookOf(m_main->recordButton);
     QCOMPARE(run.colour, Green);
 
-    Click(m_main->btExecScript);
+    Click(m_main->runButton);
     QCOMPARE(m_said, QStringList{SaidEmpty});
     QVERIFY(m_main->runState().finished);
     QVERIFY(!m_main->runState().logicError);
     QVERIFY(!m_main->runState().ready);
-    QCOMPARE(LookOf(m_main->btExecScript), run);
-    QCOMPARE(LookOf(m_main->btMode), mode);
-    QVERIFY(!m_main->LblResponse->isVisible());
-    QCOMPARE(m_main->View().CurrentSprite(), QStringLiteral("ZStepRight"));
-    QCOMPARE(m_main->FieldState().ActorCol, 0);
+    QCOMPARE(LookOf(m_main->runButton), run);
+    QCOMPARE(LookOf(m_main->recordButton), mode);
+    QVERIFY(!m_main->bubbleText->isVisible());
+    QCOMPARE(m_main->fieldView().CurrentSprite(), QStringLiteral("ZStepRight"));
+    QCOMPARE(m_main->field().ActorCol, 0);
     m_main->runState().finished = false;
 }
 
@@ -615,25 +646,26 @@ void MainWindowTest::runOfFaultyProgramSelectsTheFault()
           {Command::Repeat, 0},
           {Command::Jump, 0},
           {Command::End, 0}});
-    Click(m_main->btMode); // from recording: passes through direct mode
-    Click(m_main->btExecScript);
+    Click(m_main->recordButton); // from recording: passes through direct mode
+    Click(m_main->runButton);
 
-    QCOMPARE(m_main->EditMode, emDirect);
+    QCOMPARE(m_main->editMode, EditMode::Direct);
     QCOMPARE(m_said, QStringList{SaidFaulty});
-    QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), 3);
-    QCOMPARE(LookOf(m_main->btMode), (Look{FixCaption, true, Black, true}));
-    QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, false, Black, true}));
+    QCOMPARE(m_main->programPanel->programList->itemIndex(), 3);
+    QCOMPARE(LookOf(m_main->recordButton), (Look{FixCaption, true, Black, true}));
+    QCOMPARE(LookOf(m_main->runButton), (Look{RunCaption, false, Black, true}));
     QVERIFY(m_main->runState().logicError);
     // Nothing was performed.
-    QCOMPARE(m_main->FieldState().ActorCol, 0);
-    QCOMPARE(m_main->FieldState().ActorRow, 0);
-    QCOMPARE(m_main->FieldState().ActorDir, dirRight);
-    QVERIFY(!m_main->btRestart->font().bold());
+    QCOMPARE(m_main->field().ActorCol, 0);
+    QCOMPARE(m_main->field().ActorRow, 0);
+    QCOMPARE(m_main->field().ActorDir, dirRight);
+    QVERIFY(!m_main->restartButton->font().bold());
+    QVERIFY(!m_main->fieldTouched());
     // The first edit takes the marking away.
-    Click(m_main->btMode);
-    Click(m_main->btCmd00);
+    Click(m_main->recordButton);
+    Click(m_main->jumpButton);
     QVERIFY(!m_main->runState().logicError);
-    QCOMPARE(m_main->btMode->Caption(), StopRecordCaption);
+    QCOMPARE(m_main->recordButton->caption(), StopRecordCaption);
 }
 
 void MainWindowTest::cleanRun()
@@ -644,8 +676,8 @@ void MainWindowTest::cleanRun()
           {Command::TurnRight, 0},
           {Command::Jump, 0},
           {Command::End, 0}});
-    Click(m_main->btParams);
-    QVERIFY(m_main->fmParams->isVisible());
+    Click(m_main->settingsButton);
+    QVERIFY(m_main->speedPanel->isVisible());
 
     struct During {
         bool seen = false;
@@ -657,21 +689,21 @@ void MainWindowTest::cleanRun()
     } during;
     QList<int> shown;
     m_clock.onBlock = [&] {
-        const int line = m_main->fmScript->lbScript->ItemIndex();
+        const int line = m_main->programPanel->programList->itemIndex();
         if (m_main->runState().running && (shown.isEmpty() || shown.last() != line))
             shown << line;
         if (during.seen || !m_main->runState().running)
             return;
         during = {true,
-                  LookOf(m_main->btExecScript),
-                  m_main->fmParams->isVisible(),
-                  m_main->fmScript->isEnabled(),
-                  m_main->btCmd00->isEnabled(),
-                  m_main->btMode->isEnabled()};
+                  LookOf(m_main->runButton),
+                  m_main->speedPanel->isVisible(),
+                  m_main->programPanel->isEnabled(),
+                  m_main->jumpButton->isEnabled(),
+                  m_main->recordButton->isEnabled()};
     };
     // Straight to the handler: a press on the button would hide the speed
     // panel by itself; here the run must hide it.
-    m_main->btExecScriptClick();
+    m_main->onRunClicked();
 
     QVERIFY(during.seen);
     QCOMPARE(during.run, (Look{StopRunCaption, true, Black, true}));
@@ -682,20 +714,21 @@ void MainWindowTest::cleanRun()
     QCOMPARE(shown, (QList<int>{1, 2, 3, 4}));
 
     QCOMPARE(m_said, QStringList{SaidFinished});
-    QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), -1);
-    QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, true, Green, true}));
-    QCOMPARE(LookOf(m_main->btMode), (Look{RecordCaption, false, Black, true}));
-    QVERIFY(m_main->fmScript->isEnabled());
-    QVERIFY(!m_main->LblResponse->isVisible());
-    QCOMPARE(m_main->FieldState().ActorCol, 1);
-    QCOMPARE(m_main->FieldState().ActorRow, 1);
-    QVERIFY(m_main->btRestart->font().bold());
+    QCOMPARE(m_main->programPanel->programList->itemIndex(), -1);
+    QCOMPARE(LookOf(m_main->runButton), (Look{RunCaption, true, Green, true}));
+    QCOMPARE(LookOf(m_main->recordButton), (Look{RecordCaption, false, Black, true}));
+    QVERIFY(m_main->programPanel->isEnabled());
+    QVERIFY(!m_main->bubbleText->isVisible());
+    QCOMPARE(m_main->field().ActorCol, 1);
+    QCOMPARE(m_main->field().ActorRow, 1);
+    QVERIFY(m_main->restartButton->font().bold());
+    QVERIFY(m_main->fieldTouched());
     QVERIFY(!m_main->runState().running);
 
     // The first edit takes the green away.
-    Click(m_main->btMode);
-    Click(m_main->btCmd02);
-    QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, true, Black, true}));
+    Click(m_main->recordButton);
+    Click(m_main->turnLeftButton);
+    QCOMPARE(LookOf(m_main->runButton), (Look{RunCaption, true, Black, true}));
 }
 
 void MainWindowTest::runWithRefusal()
@@ -710,19 +743,19 @@ void MainWindowTest::runWithRefusal()
           {Command::End, 0}});
     Look atRefusal;
     m_clock.onPupilWait = [&] {
-        if (m_main->LblResponse->text() == SaidCannotStep)
-            atRefusal = LookOf(m_main->btExecScript);
+        if (m_main->bubbleText->text() == SaidCannotStep)
+            atRefusal = LookOf(m_main->runButton);
         AnswerPupil();
     };
-    Click(m_main->btExecScript);
+    Click(m_main->runButton);
 
     QCOMPARE(m_said, (QStringList{SaidCannotStep, SaidErrors}));
     QCOMPARE(atRefusal, (Look{StopRunCaption, true, Red, true}));
     // The run went on after the refusal.
-    QCOMPARE(m_main->FieldState().ActorCol, 1);
-    QCOMPARE(LookOf(m_main->btMode), (Look{FixCaption, true, Black, true}));
-    QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, false, Black, true}));
-    QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), -1);
+    QCOMPARE(m_main->field().ActorCol, 1);
+    QCOMPARE(LookOf(m_main->recordButton), (Look{FixCaption, true, Black, true}));
+    QCOMPARE(LookOf(m_main->runButton), (Look{RunCaption, false, Black, true}));
+    QCOMPARE(m_main->programPanel->programList->itemIndex(), -1);
 }
 
 void MainWindowTest::stopDuringJump_data()
@@ -746,26 +779,26 @@ void MainWindowTest::stopDuringJump()
     Look atPress;
     m_clock.onBlock = [&] {
         if (pressed || !m_main->runState().running ||
-            !m_main->View().CurrentSprite().startsWith(QLatin1String("ZJump")))
+            !m_main->fieldView().CurrentSprite().startsWith(QLatin1String("ZJump")))
             return;
         pressed = true;
-        QTest::mousePress(m_main->btExecScript, mouse, {}, QPoint(100, 14));
-        atPress = LookOf(m_main->btExecScript);
-        QTest::mouseRelease(m_main->btExecScript, mouse, {}, QPoint(100, 14));
+        QTest::mousePress(m_main->runButton, mouse, {}, QPoint(100, 14));
+        atPress = LookOf(m_main->runButton);
+        QTest::mouseRelease(m_main->runButton, mouse, {}, QPoint(100, 14));
     };
-    Click(m_main->btExecScript);
+    Click(m_main->runButton);
 
     QVERIFY(pressed);
     QCOMPARE(atPress.caption, StoppingCaption);
     QVERIFY(!atPress.enabled);
     // The jump in progress finished, and nothing came after it.
-    QCOMPARE(m_main->FieldState().ActorCol, 1);
+    QCOMPARE(m_main->field().ActorCol, 1);
     QVERIFY(m_said.isEmpty());
     QVERIFY(!m_main->runState().finished);
-    QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), 2);
-    QCOMPARE(LookOf(m_main->btExecScript), (Look{RunCaption, true, Black, true}));
-    QVERIFY(m_main->fmScript->isEnabled());
-    QVERIFY(m_main->btCmd00->isEnabled());
+    QCOMPARE(m_main->programPanel->programList->itemIndex(), 2);
+    QCOMPARE(LookOf(m_main->runButton), (Look{RunCaption, true, Black, true}));
+    QVERIFY(m_main->programPanel->isEnabled());
+    QVERIFY(m_main->jumpButton->isEnabled());
 }
 
 void MainWindowTest::buttonsDoNothingWhileActorMoves()
@@ -777,14 +810,14 @@ void MainWindowTest::buttonsDoNothingWhileActorMoves()
         if (presses > 0 || m_main->runState().busyDepth == 0)
             return;
         ++presses;
-        Click(m_main->btCmd01);
-        Click(m_main->btMode);
-        Click(m_main->btExecScript);
+        Click(m_main->stepButton);
+        Click(m_main->recordButton);
+        Click(m_main->runButton);
     };
-    Click(m_main->btCmd00);
+    Click(m_main->jumpButton);
     QCOMPARE(presses, 1);
-    QCOMPARE(m_main->FieldState().ActorCol, 1); // one jump, no step
-    QCOMPARE(m_main->EditMode, emDirect);
+    QCOMPARE(m_main->field().ActorCol, 1); // one jump, no step
+    QCOMPARE(m_main->editMode, EditMode::Direct);
     QVERIFY(m_said.isEmpty());
     QCOMPARE(m_main->program().size(), 4);
 }
@@ -803,13 +836,13 @@ void MainWindowTest::closingDuringRunEndsItAndSaves()
         closed = true;
         QTest::keyClick(m_main.get(), Qt::Key_Escape);
     };
-    Click(m_main->btExecScript);
+    Click(m_main->runButton);
 
     QVERIFY(closed);
     QVERIFY(!m_main->isVisible());
     QVERIFY(TerminateRequested());
     // The run ended at the next wait: no second step, no final message.
-    QCOMPARE(m_main->FieldState().ActorCol, 0);
+    QCOMPARE(m_main->field().ActorCol, 0);
     QVERIFY(m_said.isEmpty());
     QCOMPARE(m_main->runState().busyDepth, 0);
     QCOMPARE(ReadState(), StateBytes(1, {{Command::Header, 0},
@@ -842,14 +875,14 @@ void MainWindowTest::countArrows()
     QFETCH(int, count);
     QFETCH(QString, caption);
 
-    Click(m_main->btMode); // the arrows work in recording mode
+    Click(m_main->recordButton); // the arrows work in recording mode
     for (QChar press : presses)
-        Click(press == u'u' ? m_main->btNTimesUp : m_main->btNTimesDown);
-    QCOMPARE(m_main->btNTimes->Tag(), count);
-    QCOMPARE(m_main->btNTimes->Caption(), caption);
+        Click(press == u'u' ? m_main->timesUpButton : m_main->timesDownButton);
+    QCOMPARE(m_main->loopCount(), count);
+    QCOMPARE(m_main->timesButton->caption(), caption);
 
     // The count goes into the next loop ending.
-    Click(m_main->btNTimes);
+    Click(m_main->timesButton);
     QCOMPARE(m_main->program().size(), 4);
     QCOMPARE(m_main->program()[2].code, Command::Times);
     QCOMPARE(int(m_main->program()[2].count), count);
@@ -858,22 +891,22 @@ void MainWindowTest::countArrows()
 
 void MainWindowTest::countSurvivesModesAndRestart()
 {
-    Click(m_main->btMode);
+    Click(m_main->recordButton);
     for (int i = 0; i < 3; ++i)
-        Click(m_main->btNTimesUp);
-    Click(m_main->btMode);
-    QVERIFY(!m_main->btNTimesUp->isEnabled());
-    Click(m_main->btNTimesUp); // disabled in direct mode
-    Click(m_main->btRestart);
-    Click(m_main->btMode);
-    QCOMPARE(m_main->btNTimes->Tag(), 7);
-    QCOMPARE(m_main->btNTimes->Caption(), QStringLiteral("7 разів"));
+        Click(m_main->timesUpButton);
+    Click(m_main->recordButton);
+    QVERIFY(!m_main->timesUpButton->isEnabled());
+    Click(m_main->timesUpButton); // disabled in direct mode
+    Click(m_main->restartButton);
+    Click(m_main->recordButton);
+    QCOMPARE(m_main->loopCount(), 7);
+    QCOMPARE(m_main->timesButton->caption(), QStringLiteral("7 разів"));
 
     // A new start begins at 4 again.
     m_main.reset();
     MakeWindow();
-    QCOMPARE(m_main->btNTimes->Tag(), 4);
-    QCOMPARE(m_main->btNTimes->Caption(), QStringLiteral("4 рази"));
+    QCOMPARE(m_main->loopCount(), 4);
+    QCOMPARE(m_main->timesButton->caption(), QStringLiteral("4 рази"));
 }
 
 void MainWindowTest::escHidesSpeedPanelThenCloses()
@@ -883,14 +916,14 @@ void MainWindowTest::escHidesSpeedPanelThenCloses()
           {Command::Jump, 0},
           {Command::Times, 7},
           {Command::End, 0}});
-    Click(m_main->btParams);
-    QVERIFY(m_main->fmParams->isVisible());
-    m_main->fmParams->tbSpeed->setValue(3);
+    Click(m_main->settingsButton);
+    QVERIFY(m_main->speedPanel->isVisible());
+    m_main->speedPanel->speedSlider->setValue(3);
 
     // Typed in the track bar: the main window sees it first.
-    QTest::keyClick(m_main->fmParams->tbSpeed, Qt::Key_Escape);
-    QVERIFY(!m_main->fmParams->isVisible());
-    QVERIFY(!m_main->btParams->Down());
+    QTest::keyClick(m_main->speedPanel->speedSlider, Qt::Key_Escape);
+    QVERIFY(!m_main->speedPanel->isVisible());
+    QVERIFY(!m_main->settingsButton->isDown());
     QVERIFY(m_main->isVisible());
     QVERIFY(!TerminateRequested());
     QVERIFY(!QFile::exists(StateFileName));
@@ -907,24 +940,24 @@ void MainWindowTest::escHidesSpeedPanelThenCloses()
 
 void MainWindowTest::speedPanelSitsAboveItsButton()
 {
-    QVERIFY(!m_main->fmParams->isVisible());
-    Click(m_main->btParams);
-    QVERIFY(m_main->fmParams->isVisible());
-    QVERIFY(m_main->btParams->Down());
-    QCOMPARE(m_main->fmParams->geometry(), QRect(15, 443, 241, 108));
-    QCOMPARE(m_main->fmParams->tbSpeed->value(), 1);
+    QVERIFY(!m_main->speedPanel->isVisible());
+    Click(m_main->settingsButton);
+    QVERIFY(m_main->speedPanel->isVisible());
+    QVERIFY(m_main->settingsButton->isDown());
+    QCOMPARE(m_main->speedPanel->geometry(), QRect(15, 443, 241, 108));
+    QCOMPARE(m_main->speedPanel->speedSlider->value(), 1);
     // Its lower right corner is 2 pixels above the button's upper right one.
-    QCOMPARE(m_main->fmParams->geometry().bottomRight() + QPoint(0, 3),
-             m_main->btParams->geometry().topRight());
+    QCOMPARE(m_main->speedPanel->geometry().bottomRight() + QPoint(0, 3),
+             m_main->settingsButton->geometry().topRight());
 
-    Click(m_main->btParams);
-    QVERIFY(!m_main->fmParams->isVisible());
-    QVERIFY(!m_main->btParams->Down());
+    Click(m_main->settingsButton);
+    QVERIFY(!m_main->speedPanel->isVisible());
+    QVERIFY(!m_main->settingsButton->isDown());
 
     // Hidden by anything else, the button rises as well.
-    Click(m_main->btParams);
-    m_main->fmParams->hide();
-    QVERIFY(!m_main->btParams->Down());
+    Click(m_main->settingsButton);
+    m_main->speedPanel->hide();
+    QVERIFY(!m_main->settingsButton->isDown());
 }
 
 void MainWindowTest::speedPanelHideRule_data()
@@ -935,18 +968,18 @@ void MainWindowTest::speedPanelHideRule_data()
     QTest::addColumn<bool>("stays");
 
     const int left = Qt::LeftButton;
-    QTest::newRow("restart") << "btRestart" << QPoint() << left << true;
-    QTest::newRow("parameters toggle") << "btParams" << QPoint() << left << false;
-    QTest::newRow("field") << "ImgCanva" << QPoint(400, 300) << left << false;
+    QTest::newRow("restart") << "restartButton" << QPoint() << left << true;
+    QTest::newRow("parameters toggle") << "settingsButton" << QPoint() << left << false;
+    QTest::newRow("field") << "fieldPaper" << QPoint(400, 300) << left << false;
     QTest::newRow("field, right button")
-        << "ImgCanva" << QPoint(400, 300) << int(Qt::RightButton) << true;
-    QTest::newRow("top picture") << "ImgBackground" << QPoint(300, 20) << left << false;
-    QTest::newRow("command button") << "btCmd02" << QPoint() << left << false;
-    QTest::newRow("disabled loop button") << "btRepeat" << QPoint() << left << false;
-    QTest::newRow("bottom picture") << "Image2" << QPoint(570, 135) << left << false;
-    QTest::newRow("inside the speed panel") << "fmParams" << QPoint(5, 100) << left << true;
-    QTest::newRow("speed track bar") << "tbSpeed" << QPoint(80, 10) << left << true;
-    QTest::newRow("inside the program panel") << "fmScript" << QPoint(100, 480) << left << true;
+        << "fieldPaper" << QPoint(400, 300) << int(Qt::RightButton) << true;
+    QTest::newRow("top picture") << "backgroundPicture" << QPoint(300, 20) << left << false;
+    QTest::newRow("command button") << "turnLeftButton" << QPoint() << left << false;
+    QTest::newRow("disabled loop button") << "repeatButton" << QPoint() << left << false;
+    QTest::newRow("bottom picture") << "bottomPanel" << QPoint(570, 135) << left << false;
+    QTest::newRow("inside the speed panel") << "speedPanel" << QPoint(5, 100) << left << true;
+    QTest::newRow("speed track bar") << "speedSlider" << QPoint(80, 10) << left << true;
+    QTest::newRow("inside the program panel") << "programPanel" << QPoint(100, 480) << left << true;
 }
 
 void MainWindowTest::speedPanelHideRule()
@@ -956,11 +989,11 @@ void MainWindowTest::speedPanelHideRule()
     QFETCH(int, button);
     QFETCH(bool, stays);
 
-    Click(m_main->btParams);
-    QVERIFY(m_main->fmParams->isVisible());
+    Click(m_main->settingsButton);
+    QVERIFY(m_main->speedPanel->isVisible());
     Click(Control(target), at, Qt::MouseButton(button));
-    QCOMPARE(m_main->fmParams->isVisible(), stays);
-    QCOMPARE(m_main->btParams->Down(), stays);
+    QCOMPARE(m_main->speedPanel->isVisible(), stays);
+    QCOMPARE(m_main->settingsButton->isDown(), stays);
 }
 
 void MainWindowTest::firstActivationLoadsOnce()
@@ -971,36 +1004,36 @@ void MainWindowTest::firstActivationLoadsOnce()
                               {Command::Step, 0},
                               {Command::Step, 0},
                               {Command::End, 0}}));
-    m_main = std::make_unique<TfmMain>();
-    QVERIFY(!m_main->Activated);
-    QVERIFY(!m_main->fmScript->isVisible());
-    QVERIFY(!m_main->ImgScriptEdgeL->isVisible());
+    m_main = std::make_unique<MainWindow>();
+    QVERIFY(!m_main->activated);
+    QVERIFY(!m_main->programPanel->isVisible());
+    QVERIFY(!m_main->panelEdgeLeft->isVisible());
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    QTRY_VERIFY(m_main->Activated);
+    QTRY_VERIFY(m_main->activated);
 
     QCOMPARE(m_main->program().size(), 5);
-    QCOMPARE(m_main->fmScript->lbScript->Count(), 5);
-    QCOMPARE(m_main->fmParams->tbSpeed->value(), 3);
-    QVERIFY(m_main->fmScript->isVisible());
-    QVERIFY(m_main->ImgScriptEdgeL->isVisible());
-    QCOMPARE(m_main->fmScript->lbScript->ItemIndex(), -1);
-    QCOMPARE(m_main->EditMode, emDirect);
+    QCOMPARE(m_main->programPanel->programList->count(), 5);
+    QCOMPARE(m_main->speedPanel->speedSlider->value(), 3);
+    QVERIFY(m_main->programPanel->isVisible());
+    QVERIFY(m_main->panelEdgeLeft->isVisible());
+    QCOMPARE(m_main->programPanel->programList->itemIndex(), -1);
+    QCOMPARE(m_main->editMode, EditMode::Direct);
     QVERIFY(m_main->runState().ready);
-    QCOMPARE(m_main->FieldState().ActorCol, 0);
-    QCOMPARE(m_main->FieldState().ActorDir, dirRight);
+    QCOMPARE(m_main->field().ActorCol, 0);
+    QCOMPARE(m_main->field().ActorDir, dirRight);
 
     // Later activations load nothing.
     WriteState(StateBytes(5, {{Command::Header, 0}, {Command::Begin, 0}, {Command::End, 0}}));
-    Click(m_main->btMode);
-    Click(m_main->btCmd00);
+    Click(m_main->recordButton);
+    Click(m_main->jumpButton);
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(m_main.get(), &deactivate);
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(m_main.get(), &activate);
-    m_main->FormActivate();
+    m_main->onActivated();
     QCOMPARE(m_main->program().size(), 6);
-    QCOMPARE(m_main->fmParams->tbSpeed->value(), 3);
+    QCOMPARE(m_main->speedPanel->speedSlider->value(), 3);
 }
 
 void MainWindowTest::programPanelTakesNoInputDuringRun_data()
@@ -1029,12 +1062,12 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
         {Command::TurnRight, 0}, {Command::TurnLeft, 0}, {Command::TurnLeft, 0},
         {Command::End, 0}};
     Load(program);
-    TfmScript* panel = m_main->fmScript;
-    QWidget* viewport = panel->sbScript->viewport();
+    ProgramPanel* panel = m_main->programPanel;
+    QWidget* viewport = panel->listScroller->viewport();
 
     struct During {
         bool done = false;
-        TEditMode mode = emDirect;
+        EditMode mode = EditMode::Direct;
         QString caption;
         bool bubble = false;
     } during;
@@ -1045,38 +1078,38 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
         if (input == QLatin1String("below"))
             Click(viewport, QPoint(90, 400));
         else if (input == QLatin1String("row"))
-            Click(panel->lbScript, panel->lbScript->RowRect(3).center());
+            Click(panel->programList, panel->programList->rowRect(3).center());
         else if (input == QLatin1String("page"))
             Click(panel->ruledLines[10]);
         else if (input == QLatin1String("delete"))
-            Click(panel->btDelete);
+            Click(panel->deleteButton);
         else
             for (Qt::Key key : {Qt::Key_Down, Qt::Key_Delete, Qt::Key_End, Qt::Key_Space}) {
                 QWidget* focus = QApplication::focusWidget();
                 QTest::keyClick(focus ? focus : m_main.get(), key);
             }
-        during.mode = m_main->EditMode;
-        during.caption = m_main->btMode->Caption();
-        during.bubble = m_main->LblResponse->isVisible();
+        during.mode = m_main->editMode;
+        during.caption = m_main->recordButton->caption();
+        during.bubble = m_main->bubbleText->isVisible();
         if (stop)
-            QTest::mouseClick(m_main->btExecScript, Qt::LeftButton);
+            QTest::mouseClick(m_main->runButton, Qt::LeftButton);
     };
-    Click(m_main->btExecScript);
+    Click(m_main->runButton);
 
     QVERIFY(during.done);
-    QCOMPARE(during.mode, emDirect);
+    QCOMPARE(during.mode, EditMode::Direct);
     QCOMPARE(during.caption, RecordCaption);
     QVERIFY(!during.bubble);
     QCOMPARE(m_said, stop ? QStringList() : QStringList{SaidFinished});
-    QCOMPARE(m_main->EditMode, emDirect);
-    QCOMPARE(LookOf(m_main->btMode), (Look{RecordCaption, false, Black, true}));
+    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(LookOf(m_main->recordButton), (Look{RecordCaption, false, Black, true}));
     QCOMPARE(m_main->program().size(), int(program.size()));
 
     // "Стрибни" acts at once again.
     m_clock.onBlock = {};
-    const int col = m_main->FieldState().ActorCol;
-    Click(m_main->btCmd00);
-    QCOMPARE(m_main->FieldState().ActorCol, col + 1);
+    const int col = m_main->field().ActorCol;
+    Click(m_main->jumpButton);
+    QCOMPARE(m_main->field().ActorCol, col + 1);
     QCOMPARE(m_main->program().size(), int(program.size()));
 }
 
@@ -1105,9 +1138,9 @@ void MainWindowTest::hiddenSpeedPanelTakesNoKeys()
           {Command::TurnRight, 0},
           {Command::TurnLeft, 0},
           {Command::End, 0}});
-    QSlider* slider = m_main->fmParams->tbSpeed;
-    Click(m_main->btParams);
-    QVERIFY(m_main->fmParams->isVisible());
+    QSlider* slider = m_main->speedPanel->speedSlider;
+    Click(m_main->settingsButton);
+    QVERIFY(m_main->speedPanel->isVisible());
     slider->setValue(3);
     Click(slider, QPoint(slider->width() / 2, slider->height() / 2));
     QVERIFY(slider->hasFocus());
@@ -1129,19 +1162,19 @@ void MainWindowTest::hiddenSpeedPanelTakesNoKeys()
         };
         // Straight to the handler: a press on the button would hide the
         // panel by itself; here the run must.
-        m_main->btExecScriptClick();
+        m_main->onRunClicked();
         QVERIFY(pressed);
     } else {
         if (hide == QLatin1String("Esc"))
             QTest::keyClick(slider, Qt::Key_Escape);
         else if (hide == QLatin1String("field"))
-            Click(m_main->ImgCanva, QPoint(400, 300));
+            Click(m_main->fieldPaper, QPoint(400, 300));
         else
-            Click(m_main->btParams);
-        QVERIFY(!m_main->fmParams->isVisible());
+            Click(m_main->settingsButton);
+        QVERIFY(!m_main->speedPanel->isVisible());
         press();
     }
-    QVERIFY(!m_main->fmParams->isVisible());
+    QVERIFY(!m_main->speedPanel->isVisible());
     QVERIFY(!slider->hasFocus());
     QCOMPARE(slider->value(), speed);
 
@@ -1193,8 +1226,8 @@ void MainWindowTest::dotsLabelShowsThreeWholeDots()
     QFETCH(bool, recording);
 
     if (recording)
-        Click(m_main->btMode);
-    QLabel* dots = m_main->lbDots;
+        Click(m_main->recordButton);
+    QLabel* dots = m_main->dotsLabel;
     QCOMPARE(dots->isEnabled(), recording);
     QCOMPARE(dots->geometry(), QRect(382, 546, 20, 19));
 

@@ -14,9 +14,9 @@
 #include "program/Program.h"
 #include "program/ProgramTexts.h"
 #include "program/RunState.h"
-#include "ui/MySpeedButton.h"
-#include "ui/UMain.h"
-#include "ui/UScript.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramPanel.h"
+#include "ui/RoundedButton.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,7 +74,7 @@ std::vector<ProgramLine> Nested(int depth, CommandCode action)
 
 // Finds a program whose widest line needs `wanted` pixels, or the nearest
 // width in [low, high]; returns that width, 0 when none fits.
-int SetProgramWithWidth(Program& program, const TfmScript& panel, int wanted, int low, int high)
+int SetProgramWithWidth(Program& program, const ProgramPanel& panel, int wanted, int low, int high)
 {
     int best = 0;
     std::vector<ProgramLine> bestLines;
@@ -83,10 +83,10 @@ int SetProgramWithWidth(Program& program, const TfmScript& panel, int wanted, in
         for (int depth = 0; depth < 20; ++depth) {
             program.assign(Nested(depth, action));
             const int line = 2 + depth;
-            const int width = panel.LineWidth(line);
+            const int width = panel.lineWidth(line);
             int widest = 0;
             for (int i = 0; i < program.size(); ++i)
-                widest = std::max(widest, panel.LineWidth(i));
+                widest = std::max(widest, panel.lineWidth(i));
             if (widest != width || width < low || width > high)
                 continue;
             if (best == 0 || std::abs(width - wanted) < std::abs(best - wanted)) {
@@ -159,7 +159,7 @@ void TypeText(QWidget* widget, const QString& text)
 
 } // namespace
 
-class ScriptPanelTest : public QObject {
+class ProgramPanelTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -207,8 +207,8 @@ private slots:
 private:
     QImage ReferenceRow(std::initializer_list<ProgramLine> lines, int row, int selected);
     QImage RowInView(int row);
-    TfmScript& panel() { return *m_main->fmScript; }
-    OwnerDrawListBox& list() { return *m_main->fmScript->lbScript; }
+    ProgramPanel& panel() { return *m_main->programPanel; }
+    OwnerDrawListBox& list() { return *m_main->programPanel->programList; }
     QImage grabList() { return list().grab().toImage().convertToFormat(QImage::Format_RGB32); }
     void Rebuild()
     {
@@ -218,10 +218,10 @@ private:
 
     QTemporaryDir m_dir;
     FakeClockFixture m_clock;
-    std::unique_ptr<TfmMain> m_main;
+    std::unique_ptr<MainWindow> m_main;
 };
 
-void ScriptPanelTest::initTestCase()
+void ProgramPanelTest::initTestCase()
 {
     SetUpAppearance();
     QVERIFY(m_dir.isValid());
@@ -229,24 +229,24 @@ void ScriptPanelTest::initTestCase()
     QVERIFY(QDir::setCurrent(m_dir.path()));
 }
 
-void ScriptPanelTest::init()
+void ProgramPanelTest::init()
 {
     QFile::remove(QStringLiteral("Zibbo.ini"));
-    m_main = std::make_unique<TfmMain>();
+    m_main = std::make_unique<MainWindow>();
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    m_main->FormActivate();
-    QVERIFY(m_main->Activated);
+    m_main->onActivated();
+    QVERIFY(m_main->activated);
     QVERIFY(panel().isVisible());
 }
 
-void ScriptPanelTest::cleanup()
+void ProgramPanelTest::cleanup()
 {
     m_main.reset();
     ClearTerminateRequest();
 }
 
-void ScriptPanelTest::layoutFollowsRowsAndWidth_data()
+void ProgramPanelTest::layoutFollowsRowsAndWidth_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("listHeight");
@@ -259,7 +259,7 @@ void ScriptPanelTest::layoutFollowsRowsAndWidth_data()
     QTest::newRow("40 rows") << 40 << 760 << 197 << true;
 }
 
-void ScriptPanelTest::layoutFollowsRowsAndWidth()
+void ProgramPanelTest::layoutFollowsRowsAndWidth()
 {
     QFETCH(int, rows);
     QFETCH(int, listHeight);
@@ -269,15 +269,15 @@ void ScriptPanelTest::layoutFollowsRowsAndWidth()
     SetRows(m_main->program(), rows);
     Rebuild();
     QCOMPARE(list().geometry(), QRect(0, 0, 181, listHeight));
-    QCOMPARE(panel().sbScript->geometry(), QRect(20, 18, boxWidth, 437));
-    QCOMPARE(panel().sbScript->verticalScrollBar()->isVisible(), verticalBar);
-    QVERIFY(!panel().sbScript->horizontalScrollBar()->isVisible());
-    QCOMPARE(panel().sbScript->viewport()->size(), QSize(181, 437));
+    QCOMPARE(panel().listScroller->geometry(), QRect(20, 18, boxWidth, 437));
+    QCOMPARE(panel().listScroller->verticalScrollBar()->isVisible(), verticalBar);
+    QVERIFY(!panel().listScroller->horizontalScrollBar()->isVisible());
+    QCOMPARE(panel().listScroller->viewport()->size(), QSize(181, 437));
     for (ShapeWidget* line : panel().ruledLines)
         QCOMPARE(line->width(), 181);
 }
 
-void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
+void ProgramPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
 {
     // A line a little wider than the list: 190 pixels where the font allows.
     const int width = SetProgramWithWidth(m_main->program(), panel(), 190, 182, 197);
@@ -286,10 +286,10 @@ void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
     Rebuild();
 
     QCOMPARE(list().size(), QSize(198, rows * Row + 3));
-    QCOMPARE(panel().sbScript->width(), 197);
-    QVERIFY(panel().sbScript->horizontalScrollBar()->isVisible());
-    QCOMPARE(panel().ClientHeight(), 421);
-    QCOMPARE(panel().sbScript->viewport()->height(), 421);
+    QCOMPARE(panel().listScroller->width(), 197);
+    QVERIFY(panel().listScroller->horizontalScrollBar()->isVisible());
+    QCOMPARE(panel().clientHeight(), 421);
+    QCOMPARE(panel().listScroller->viewport()->height(), 421);
     for (ShapeWidget* line : panel().ruledLines)
         QCOMPARE(line->width(), 198);
 
@@ -298,7 +298,7 @@ void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
     QVERIFY(wide != 0);
     Rebuild();
     QCOMPARE(list().width(), wide);
-    QCOMPARE(panel().sbScript->width(), 197);
+    QCOMPARE(panel().listScroller->width(), 197);
 
     // A long program with a wide line scrolls in whole rows to its very end.
     std::vector<ProgramLine> lines(m_main->program().lines().begin(),
@@ -307,14 +307,14 @@ void ScriptPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
     m_main->program().assign(lines);
     Rebuild();
     const int n = m_main->program().size();
-    QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), Row * (n - 22));
+    QCOMPARE(panel().listScroller->verticalScrollBar()->maximum(), Row * (n - 22));
     panel().showLine(n - 1);
     Settle();
-    QCOMPARE(panel().ScrollPosition(), Row * (n - 22));
-    QCOMPARE(panel().sbScript->verticalScrollBar()->value(), Row * (n - 22));
+    QCOMPARE(panel().scrollPosition(), Row * (n - 22));
+    QCOMPARE(panel().listScroller->verticalScrollBar()->value(), Row * (n - 22));
 }
 
-void ScriptPanelTest::showLineScrollsInWholeRows_data()
+void ProgramPanelTest::showLineScrollsInWholeRows_data()
 {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("line");
@@ -331,7 +331,7 @@ void ScriptPanelTest::showLineScrollsInWholeRows_data()
     QTest::newRow("row 25 already in view") << 171 << 25 << 171;
 }
 
-void ScriptPanelTest::showLineScrollsInWholeRows()
+void ProgramPanelTest::showLineScrollsInWholeRows()
 {
     QFETCH(int, start);
     QFETCH(int, line);
@@ -339,66 +339,66 @@ void ScriptPanelTest::showLineScrollsInWholeRows()
 
     SetRows(m_main->program(), 40);
     Rebuild();
-    QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), 323);
-    panel().sbScript->verticalScrollBar()->setValue(start);
-    QCOMPARE(panel().ScrollPosition(), start);
+    QCOMPARE(panel().listScroller->verticalScrollBar()->maximum(), 323);
+    panel().listScroller->verticalScrollBar()->setValue(start);
+    QCOMPARE(panel().scrollPosition(), start);
 
     panel().showLine(line);
     Settle();
-    QCOMPARE(panel().ScrollPosition(), position);
-    QCOMPARE(list().ItemIndex(), line);
+    QCOMPARE(panel().scrollPosition(), position);
+    QCOMPARE(list().itemIndex(), line);
     // What the pupil sees: the list moved by that much in the viewport.
-    QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -position);
+    QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -position);
     const int top = line * Row - position;
-    QVERIFY(top >= 0 && top + Row <= panel().ClientHeight());
+    QVERIFY(top >= 0 && top + Row <= panel().clientHeight());
 }
 
-void ScriptPanelTest::showLineMinusOneClearsWithoutScrolling()
+void ProgramPanelTest::showLineMinusOneClearsWithoutScrolling()
 {
     SetRows(m_main->program(), 40);
     Rebuild();
     panel().showLine(30);
-    QVERIFY(panel().btDelete->isEnabled());
-    const int position = panel().ScrollPosition();
+    QVERIFY(panel().deleteButton->isEnabled());
+    const int position = panel().scrollPosition();
     panel().showLine(-1);
     Settle();
-    QCOMPARE(list().ItemIndex(), -1);
-    QCOMPARE(panel().ScrollPosition(), position);
-    QVERIFY(!panel().btDelete->isEnabled());
+    QCOMPARE(list().itemIndex(), -1);
+    QCOMPARE(panel().scrollPosition(), position);
+    QVERIFY(!panel().deleteButton->isEnabled());
 }
 
-void ScriptPanelTest::insertionAtTheEndKeepsTheNewRowInView()
+void ProgramPanelTest::insertionAtTheEndKeepsTheNewRowInView()
 {
     SetRows(m_main->program(), 40);
     Rebuild();
-    m_main->btModeClick();
+    m_main->onRecordClicked();
     panel().showLine(38);
-    QCOMPARE(panel().ScrollPosition(), 323);
+    QCOMPARE(panel().scrollPosition(), 323);
 
     // The box is hidden while the list grows; the new position must hold.
-    QTest::mouseClick(m_main->btCmd01, Qt::LeftButton);
+    QTest::mouseClick(m_main->stepButton, Qt::LeftButton);
     Settle();
     QCOMPARE(m_main->program().size(), 41);
-    QCOMPARE(list().ItemIndex(), 39);
-    QCOMPARE(panel().sbScript->verticalScrollBar()->maximum(), 342);
-    QCOMPARE(panel().ScrollPosition(), 342);
-    QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -342);
+    QCOMPARE(list().itemIndex(), 39);
+    QCOMPARE(panel().listScroller->verticalScrollBar()->maximum(), 342);
+    QCOMPARE(panel().scrollPosition(), 342);
+    QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -342);
 
     // Deleting near the end shrinks the range; the last row stays at the bottom.
     panel().showLine(39);
-    QTest::mouseClick(panel().btDelete, Qt::LeftButton);
+    QTest::mouseClick(panel().deleteButton, Qt::LeftButton);
     Settle();
     QCOMPARE(m_main->program().size(), 40);
-    QCOMPARE(list().ItemIndex(), 38);
-    QCOMPARE(panel().ScrollPosition(), 323);
-    QCOMPARE(list().mapTo(panel().sbScript->viewport(), QPoint(0, 0)).y(), -323);
+    QCOMPARE(list().itemIndex(), 38);
+    QCOMPARE(panel().scrollPosition(), 323);
+    QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -323);
 }
 
-void ScriptPanelTest::guidesAndTextStandByNestingLevel()
+void ProgramPanelTest::guidesAndTextStandByNestingLevel()
 {
     SetNestingExample(m_main->program());
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     Settle();
     const QImage image = grabList();
 
@@ -439,11 +439,11 @@ void ScriptPanelTest::guidesAndTextStandByNestingLevel()
     }
 }
 
-void ScriptPanelTest::loopAndFrameLinesAreBold()
+void ProgramPanelTest::loopAndFrameLinesAreBold()
 {
     SetNestingExample(m_main->program());
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     Settle();
     const QImage image = grabList();
 
@@ -467,7 +467,7 @@ void ScriptPanelTest::loopAndFrameLinesAreBold()
     }
 }
 
-void ScriptPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
+void ProgramPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
 {
     // "повтори" right before "кінець": no line closes it.
     SetProgram(m_main->program(), {{Command::Header, 0},
@@ -477,7 +477,7 @@ void ScriptPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
                                    {Command::End, 0}});
     QVERIFY(m_main->program().lineIsFaulty(3));
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     Settle();
     const QImage image = grabList();
 
@@ -496,7 +496,7 @@ void ScriptPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
              0);
 }
 
-void ScriptPanelTest::selectedRowUsesHighlightColours()
+void ProgramPanelTest::selectedRowUsesHighlightColours()
 {
     SetNestingExample(m_main->program());
     Rebuild();
@@ -504,8 +504,8 @@ void ScriptPanelTest::selectedRowUsesHighlightColours()
     list().clearFocus(); // no focus frame in the picture
     Settle();
     const QImage image = grabList();
-    const QColor highlight = Opaque(SystemColorValue(SystemColor::Highlight));
-    const QColor highlightText = Opaque(SystemColorValue(SystemColor::HighlightText));
+    const QColor highlight = Opaque(systemColorValue(SystemColor::Highlight));
+    const QColor highlightText = Opaque(systemColorValue(SystemColor::HighlightText));
 
     const int top = 4 * Row;
     QCOMPARE(At(image, 0, top), highlight);
@@ -520,14 +520,15 @@ void ScriptPanelTest::selectedRowUsesHighlightColours()
     QCOMPARE(At(image, 0, top + Row + 2), White);
 }
 
-void ScriptPanelTest::pageIsRuledEveryNineteenPixels()
+void ProgramPanelTest::pageIsRuledEveryNineteenPixels()
 {
     m_main->editor().newProgram();
     Settle();
-    panel().EndRecording();
+    panel().endRecording();
     Settle();
     QCOMPARE(list().size(), QSize(181, 57));
-    const QImage page = panel().sbScript->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage page =
+        panel().listScroller->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(page.size(), QSize(181, 437));
     for (int y = 0; y < 437; ++y) {
         const bool ruled = y >= 18 && (y - 18) % Row == 0;
@@ -544,11 +545,11 @@ void ScriptPanelTest::pageIsRuledEveryNineteenPixels()
     QCOMPARE(At(page, 90, 436), Ruling);
 }
 
-void ScriptPanelTest::longListCarriesItsRulingDown()
+void ProgramPanelTest::longListCarriesItsRulingDown()
 {
     SetRows(m_main->program(), 30);
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     Settle();
     const QImage image = grabList();
     QCOMPARE(image.height(), 30 * Row);
@@ -558,7 +559,7 @@ void ScriptPanelTest::longListCarriesItsRulingDown()
     }
 }
 
-void ScriptPanelTest::updateButtonsFollowsSelection_data()
+void ProgramPanelTest::updateButtonsFollowsSelection_data()
 {
     QTest::addColumn<int>("selected");
     QTest::addColumn<int>("rows");
@@ -577,7 +578,7 @@ void ScriptPanelTest::updateButtonsFollowsSelection_data()
     QTest::newRow("command while running") << 3 << 6 << true << false << false;
 }
 
-void ScriptPanelTest::updateButtonsFollowsSelection()
+void ProgramPanelTest::updateButtonsFollowsSelection()
 {
     QFETCH(int, selected);
     QFETCH(int, rows);
@@ -589,12 +590,12 @@ void ScriptPanelTest::updateButtonsFollowsSelection()
     Rebuild();
     m_main->runState().running = running;
     panel().showLine(selected);
-    QCOMPARE(panel().btDelete->isEnabled(), deleteEnabled);
-    QCOMPARE(panel().btClear->isEnabled(), clearEnabled);
+    QCOMPARE(panel().deleteButton->isEnabled(), deleteEnabled);
+    QCOMPARE(panel().clearButton->isEnabled(), clearEnabled);
     m_main->runState().running = false;
 }
 
-void ScriptPanelTest::keysMoveTheSelection_data()
+void ProgramPanelTest::keysMoveTheSelection_data()
 {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("key");
@@ -611,7 +612,7 @@ void ScriptPanelTest::keysMoveTheSelection_data()
     QTest::newRow("Left does nothing") << 3 << int(Qt::Key_Left) << 3;
 }
 
-void ScriptPanelTest::keysMoveTheSelection()
+void ProgramPanelTest::keysMoveTheSelection()
 {
     QFETCH(int, from);
     QFETCH(int, key);
@@ -619,17 +620,17 @@ void ScriptPanelTest::keysMoveTheSelection()
 
     SetRows(m_main->program(), 6);
     Rebuild();
-    m_main->btModeClick();
-    QCOMPARE(m_main->EditMode, emRecord);
+    m_main->onRecordClicked();
+    QCOMPARE(m_main->editMode, EditMode::Recording);
     panel().showLine(from);
     QTest::keyClick(&list(), Qt::Key(key));
-    QCOMPARE(list().ItemIndex(), to);
+    QCOMPARE(list().itemIndex(), to);
     // Moving by keys is no click: the mode stays.
-    QCOMPARE(m_main->EditMode, emRecord);
+    QCOMPARE(m_main->editMode, EditMode::Recording);
     QCOMPARE(m_main->program().size(), 6);
 }
 
-void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly_data()
+void ProgramPanelTest::deleteKeyOnFixedRowEntersRecordingOnly_data()
 {
     QTest::addColumn<int>("selected");
     QTest::newRow("heading") << 0;
@@ -638,25 +639,25 @@ void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly_data()
     QTest::newRow("no selection") << -1;
 }
 
-void ScriptPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
+void ProgramPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
 {
     QFETCH(int, selected);
 
     SetRows(m_main->program(), 5);
     Rebuild();
     panel().showLine(selected);
-    QCOMPARE(m_main->EditMode, emDirect);
-    QVERIFY(!m_main->LblResponse->isVisible());
+    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QVERIFY(!m_main->bubbleText->isVisible());
 
     QTest::keyClick(&list(), Qt::Key_Delete);
-    QCOMPARE(m_main->EditMode, emRecord);
-    QVERIFY(m_main->LblResponse->isVisible());
-    QCOMPARE(m_main->LblResponse->text(), QStringLiteral("Записую програму..."));
+    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QVERIFY(m_main->bubbleText->isVisible());
+    QCOMPARE(m_main->bubbleText->text(), QStringLiteral("Записую програму..."));
     QCOMPARE(m_main->program().size(), 5);
-    QCOMPARE(list().Count(), 5);
+    QCOMPARE(list().count(), 5);
 }
 
-void ScriptPanelTest::deleteKeyOnCommandRowDeletesIt()
+void ProgramPanelTest::deleteKeyOnCommandRowDeletesIt()
 {
     SetProgram(m_main->program(), {{Command::Header, 0},
                                    {Command::Begin, 0},
@@ -664,16 +665,16 @@ void ScriptPanelTest::deleteKeyOnCommandRowDeletesIt()
                                    {Command::Step, 0},
                                    {Command::End, 0}});
     Rebuild();
-    m_main->btModeClick();
+    m_main->onRecordClicked();
     panel().showLine(3);
     QTest::keyClick(&list(), Qt::Key_Delete);
     QCOMPARE(m_main->program().size(), 4);
     QCOMPARE(m_main->program()[2].code, Command::Jump);
-    QCOMPARE(list().Count(), 4);
-    QCOMPARE(list().ItemIndex(), 2);
+    QCOMPARE(list().count(), 4);
+    QCOMPARE(list().itemIndex(), 2);
 }
 
-void ScriptPanelTest::altF4ClosesButCtrlAltF4DoesNot()
+void ProgramPanelTest::altF4ClosesButCtrlAltF4DoesNot()
 {
     QTest::keyClick(&list(), Qt::Key_F4, Qt::AltModifier | Qt::ControlModifier);
     QVERIFY(m_main->isVisible());
@@ -688,122 +689,122 @@ void ScriptPanelTest::altF4ClosesButCtrlAltF4DoesNot()
     QVERIFY(QFile::exists(QStringLiteral("Zibbo.ini")));
 }
 
-void ScriptPanelTest::firstLetterSearchCountsAsClick()
+void ProgramPanelTest::firstLetterSearchCountsAsClick()
 {
     SetNestingExample(m_main->program()); // "Зроби крок" is row 4, "кінець" row 9
     Rebuild();
-    panel().EndRecording();
-    QCOMPARE(list().ItemIndex(), -1);
-    QCOMPARE(m_main->EditMode, emDirect);
+    panel().endRecording();
+    QCOMPARE(list().itemIndex(), -1);
+    QCOMPARE(m_main->editMode, EditMode::Direct);
 
     TypeText(&list(), QStringLiteral("з"));
-    QCOMPARE(list().ItemIndex(), 4);
-    QCOMPARE(m_main->EditMode, emRecord);
-    QVERIFY(panel().btDelete->isEnabled());
+    QCOMPARE(list().itemIndex(), 4);
+    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QVERIFY(panel().deleteButton->isEnabled());
 
     TypeText(&list(), QStringLiteral("К"));
-    QCOMPARE(list().ItemIndex(), 9);
-    QVERIFY(!panel().btDelete->isEnabled());
+    QCOMPARE(list().itemIndex(), 9);
+    QVERIFY(!panel().deleteButton->isEnabled());
     // No row begins with this letter: nothing changes.
     TypeText(&list(), QStringLiteral("ж"));
-    QCOMPARE(list().ItemIndex(), 9);
+    QCOMPARE(list().itemIndex(), 9);
 }
 
-void ScriptPanelTest::endAndBeginRecordingRememberTheRow()
+void ProgramPanelTest::endAndBeginRecordingRememberTheRow()
 {
     SetRows(m_main->program(), 10);
     Rebuild();
-    m_main->btModeClick();
+    m_main->onRecordClicked();
     QVERIFY(list().hasFocus());
     panel().showLine(5);
 
-    panel().EndRecording();
-    QCOMPARE(panel().SavedLine, 5);
-    QCOMPARE(list().ItemIndex(), -1);
-    QCOMPARE(panel().SelectedLine(), 5);
+    panel().endRecording();
+    QCOMPARE(panel().savedLine, 5);
+    QCOMPARE(list().itemIndex(), -1);
+    QCOMPARE(panel().selectedLine(), 5);
     QVERIFY(!list().hasFocus());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_main.get()));
 
-    panel().BeginRecording();
+    panel().beginRecording();
     QVERIFY(list().hasFocus());
-    QCOMPARE(list().ItemIndex(), 5);
+    QCOMPARE(list().itemIndex(), 5);
 }
 
-void ScriptPanelTest::recordingRightAfterStartInsertsAfterBegin()
+void ProgramPanelTest::recordingRightAfterStartInsertsAfterBegin()
 {
-    QCOMPARE(panel().SavedLine, 0);
-    QCOMPARE(list().ItemIndex(), -1);
-    QTest::mouseClick(m_main->btMode, Qt::LeftButton);
-    QCOMPARE(m_main->EditMode, emRecord);
-    QCOMPARE(list().ItemIndex(), 0);
-    QTest::mouseClick(m_main->btCmd01, Qt::LeftButton);
+    QCOMPARE(panel().savedLine, 0);
+    QCOMPARE(list().itemIndex(), -1);
+    QTest::mouseClick(m_main->recordButton, Qt::LeftButton);
+    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(list().itemIndex(), 0);
+    QTest::mouseClick(m_main->stepButton, Qt::LeftButton);
     QCOMPARE(m_main->program().size(), 4);
     QCOMPARE(m_main->program()[2].code, Command::Step);
-    QCOMPARE(list().ItemIndex(), 2);
+    QCOMPARE(list().itemIndex(), 2);
 }
 
-void ScriptPanelTest::clickBelowListEntersRecordingAtRememberedRow()
+void ProgramPanelTest::clickBelowListEntersRecordingAtRememberedRow()
 {
     SetRows(m_main->program(), 6);
     Rebuild();
-    m_main->btModeClick();
+    m_main->onRecordClicked();
     panel().showLine(3);
-    m_main->btModeClick();
-    QCOMPARE(m_main->EditMode, emDirect);
-    QCOMPARE(list().ItemIndex(), -1);
+    m_main->onRecordClicked();
+    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(list().itemIndex(), -1);
 
-    QTest::mouseClick(panel().sbScript->viewport(), Qt::LeftButton, {}, QPoint(90, 300));
-    QCOMPARE(m_main->EditMode, emRecord);
-    QCOMPARE(list().ItemIndex(), 3);
+    QTest::mouseClick(panel().listScroller->viewport(), Qt::LeftButton, {}, QPoint(90, 300));
+    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(list().itemIndex(), 3);
     QVERIFY(list().hasFocus());
 }
 
-void ScriptPanelTest::clickOnSelectedRowCallsNothing()
+void ProgramPanelTest::clickOnSelectedRowCallsNothing()
 {
     SetRows(m_main->program(), 6);
     Rebuild();
-    m_main->btRestartClick(); // direct mode with "початок" selected
-    QCOMPARE(list().ItemIndex(), 1);
-    QCOMPARE(m_main->EditMode, emDirect);
+    m_main->onRestartClicked(); // direct mode with "початок" selected
+    QCOMPARE(list().itemIndex(), 1);
+    QCOMPARE(m_main->editMode, EditMode::Direct);
     QVERIFY(!list().hasFocus());
 
     QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, Row + 9));
-    QCOMPARE(m_main->EditMode, emDirect);
-    QCOMPARE(list().ItemIndex(), 1);
-    QVERIFY(!m_main->LblResponse->isVisible());
+    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(list().itemIndex(), 1);
+    QVERIFY(!m_main->bubbleText->isVisible());
     QVERIFY(list().hasFocus());
 }
 
-void ScriptPanelTest::clickOnOtherRowEntersRecording()
+void ProgramPanelTest::clickOnOtherRowEntersRecording()
 {
     SetRows(m_main->program(), 6);
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, 3 * Row + 9));
-    QCOMPARE(m_main->EditMode, emRecord);
-    QCOMPARE(list().ItemIndex(), 3);
-    QVERIFY(m_main->LblResponse->isVisible());
-    QVERIFY(panel().btDelete->isEnabled());
+    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(list().itemIndex(), 3);
+    QVERIFY(m_main->bubbleText->isVisible());
+    QVERIFY(panel().deleteButton->isEnabled());
 }
 
-void ScriptPanelTest::companionPictureFollowsThePanel()
+void ProgramPanelTest::companionPictureFollowsThePanel()
 {
     QCOMPARE(panel().pos(), QPoint(575, 20));
     QCOMPARE(panel().size(), QSize(217, 496));
-    QVERIFY(m_main->ImgScriptEdgeL->isVisible());
-    QCOMPARE(m_main->ImgScriptEdgeL->geometry(), QRect(569, 34, 26, 440));
+    QVERIFY(m_main->panelEdgeLeft->isVisible());
+    QCOMPARE(m_main->panelEdgeLeft->geometry(), QRect(569, 34, 26, 440));
     // The companion lies under the panel: only its leftmost 6 columns show.
-    QVERIFY(m_main->children().indexOf(m_main->ImgScriptEdgeL) <
+    QVERIFY(m_main->children().indexOf(m_main->panelEdgeLeft) <
             m_main->children().indexOf(&panel()));
 
     panel().move(500, 40);
-    QCOMPARE(m_main->ImgScriptEdgeL->pos(), QPoint(494, 54));
+    QCOMPARE(m_main->panelEdgeLeft->pos(), QPoint(494, 54));
 }
 
 // Row `row` of a short program as the list draws it, with row `selected`
 // selected.
-QImage ScriptPanelTest::ReferenceRow(std::initializer_list<ProgramLine> lines, int row,
-                                     int selected)
+QImage ProgramPanelTest::ReferenceRow(std::initializer_list<ProgramLine> lines, int row,
+                                      int selected)
 {
     SetProgram(m_main->program(), lines);
     Rebuild();
@@ -814,14 +815,14 @@ QImage ScriptPanelTest::ReferenceRow(std::initializer_list<ProgramLine> lines, i
 
 // Row `row` as the pupil sees it in the box; a null picture when it is not
 // wholly in view.
-QImage ScriptPanelTest::RowInView(int row)
+QImage ProgramPanelTest::RowInView(int row)
 {
     Settle();
-    const qint64 top = qint64(row) * Row - panel().ScrollPosition();
-    if (top < 0 || top + Row > panel().ClientHeight())
+    const qint64 top = qint64(row) * Row - panel().scrollPosition();
+    if (top < 0 || top + Row > panel().clientHeight())
         return {};
     const QImage view =
-        panel().sbScript->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        panel().listScroller->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     return view.copy(0, int(top), list().width(), Row);
 }
 
@@ -842,10 +843,10 @@ void SetMillionLines(Program& program)
 
 } // namespace
 
-void ScriptPanelTest::millionLinesAreAllReachable()
+void ProgramPanelTest::millionLinesAreAllReachable()
 {
     // Recording: the list has the focus and takes the keys.
-    m_main->btModeClick();
+    m_main->onRecordClicked();
     QVERIFY(list().hasFocus());
     const std::initializer_list<ProgramLine> frame{
         {Command::Header, 0}, {Command::Begin, 0}, {Command::End, 0}};
@@ -864,36 +865,36 @@ void ScriptPanelTest::millionLinesAreAllReachable()
 
     // End: "кінець" is selected and ends at the bottom of the box.
     QTest::keyClick(&list(), Qt::Key_End);
-    QCOMPARE(list().ItemIndex(), Million - 1);
-    QCOMPARE(panel().ScrollPosition(), Million * Row - panel().ClientHeight());
+    QCOMPARE(list().itemIndex(), Million - 1);
+    QCOMPARE(panel().scrollPosition(), Million * Row - panel().clientHeight());
     QCOMPARE(RowInView(Million - 1), endSelected);
 
     // The line above it, selected and in view, is the one Delete deletes.
     QTest::keyClick(&list(), Qt::Key_Up);
-    QCOMPARE(list().ItemIndex(), Million - 2);
+    QCOMPARE(list().itemIndex(), Million - 2);
     QCOMPARE(RowInView(Million - 2), stepSelected);
     QTest::keyClick(&list(), Qt::Key_Delete);
     QCOMPARE(m_main->program().size(), Million - 1);
     QCOMPARE(m_main->program()[Million - 3].code, Command::Jump);
     QCOMPARE(m_main->program()[Million - 2].code, Command::End);
-    QCOMPARE(list().ItemIndex(), Million - 3);
+    QCOMPARE(list().itemIndex(), Million - 3);
     QCOMPARE(RowInView(Million - 3), jumpSelected);
     QCOMPARE(RowInView(Million - 2), endBelowSelection);
 
     // A click on the row above selects it.
     const int above = Million - 4;
-    const qint64 y = qint64(above) * Row - panel().ScrollPosition() + Row / 2;
-    QTest::mouseClick(panel().sbScript->viewport(), Qt::LeftButton, {}, QPoint(60, int(y)));
-    QCOMPARE(list().ItemIndex(), above);
+    const qint64 y = qint64(above) * Row - panel().scrollPosition() + Row / 2;
+    QTest::mouseClick(panel().listScroller->viewport(), Qt::LeftButton, {}, QPoint(60, int(y)));
+    QCOMPARE(list().itemIndex(), above);
     QCOMPARE(RowInView(above), jumpSelected);
 
     QTest::keyClick(&list(), Qt::Key_Home);
-    QCOMPARE(panel().ScrollPosition(), 0);
-    QCOMPARE(list().ItemIndex(), 0);
+    QCOMPARE(panel().scrollPosition(), 0);
+    QCOMPARE(list().itemIndex(), 0);
     QCOMPARE(RowInView(0), headingSelected);
 }
 
-void ScriptPanelTest::longProgramShowsTheRowsInView_data()
+void ProgramPanelTest::longProgramShowsTheRowsInView_data()
 {
     QTest::addColumn<int>("position");
 
@@ -908,7 +909,7 @@ void ScriptPanelTest::longProgramShowsTheRowsInView_data()
     QTest::newRow("the end") << last;
 }
 
-void ScriptPanelTest::longProgramShowsTheRowsInView()
+void ProgramPanelTest::longProgramShowsTheRowsInView()
 {
     QFETCH(int, position);
 
@@ -922,22 +923,22 @@ void ScriptPanelTest::longProgramShowsTheRowsInView()
     const QImage end = ReferenceRow(tail, 4, -1);
     SetMillionLines(m_main->program());
     Rebuild();
-    panel().EndRecording();
+    panel().endRecording();
     // Where the pupil drags the thumb to.
-    panel().sbScript->verticalScrollBar()->setValue(position);
-    QCOMPARE(panel().ScrollPosition(), position);
+    panel().listScroller->verticalScrollBar()->setValue(position);
+    QCOMPARE(panel().scrollPosition(), position);
 
     // Every row wholly in view is drawn where it belongs ...
     const int first = (position + Row - 1) / Row;
-    const int last = (position + panel().ClientHeight()) / Row - 1;
+    const int last = (position + panel().clientHeight()) / Row - 1;
     QVERIFY(last - first >= 21);
     for (int row = first; row <= last; ++row)
         QCOMPARE(RowInView(row), row == Million - 1 ? end : row == Million - 2 ? step : jump);
     // ... and so is the row cut by the top of the box.
     const QImage view =
-        panel().sbScript->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        panel().listScroller->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(view.copy(0, 0, list().width(), 1), jump.copy(0, position % Row, list().width(), 1));
 }
 
-QTEST_MAIN(ScriptPanelTest)
+QTEST_MAIN(ProgramPanelTest)
 #include "tst_scriptpanel.moc"

@@ -32,19 +32,19 @@ inline constexpr QStringView ResponseLD = u"response_ld";
 inline constexpr QStringView ResponseLU = u"response_lu";
 
 // Still pictures (bitmaps).
-inline constexpr QStringView Canva = u"Canva"; // the empty field, opaque
+inline constexpr QStringView FieldPaper = u"Canva"; // the empty field, opaque
 inline constexpr QStringView MainBackground = u"fmMain_ImgBackground";
-inline constexpr QStringView MainImage2 = u"fmMain_Image2";
-inline constexpr QStringView MainScriptEdgeL = u"fmMain_ImgScriptEdgeL";
-inline constexpr QStringView ScriptEdgeL = u"fmScript_ImgScriptEdgeL";
-inline constexpr QStringView ScriptEdgeU = u"fmScript_ImgScriptEdgeU";
-inline constexpr QStringView ScriptEdgeD = u"fmScript_ImgScriptEdgeD";
+inline constexpr QStringView BottomPanel = u"fmMain_Image2";
+inline constexpr QStringView MainPanelEdge = u"fmMain_ImgScriptEdgeL";
+inline constexpr QStringView PanelEdgeLeft = u"fmScript_ImgScriptEdgeL";
+inline constexpr QStringView PanelEdgeTop = u"fmScript_ImgScriptEdgeU";
+inline constexpr QStringView PanelEdgeBottom = u"fmScript_ImgScriptEdgeD";
 
 // Button glyph strips: cells of equal width side by side (up, disabled, down,
 // latched); the colour of the strip's bottom-left pixel is see-through.
-inline constexpr QStringView NTimesUpGlyph = u"fmMain_btNTimesUp";
-inline constexpr QStringView NTimesDownGlyph = u"fmMain_btNTimesDown";
-inline constexpr QStringView NTimesGlyph = u"fmMain_btNTimes";
+inline constexpr QStringView TimesUpGlyph = u"fmMain_btNTimesUp";
+inline constexpr QStringView TimesDownGlyph = u"fmMain_btNTimesDown";
+inline constexpr QStringView TimesGlyph = u"fmMain_btNTimes";
 inline constexpr QStringView DeleteGlyph = u"fmScript_btDelete";
 inline constexpr QStringView ClearGlyph = u"fmScript_btClear";
 

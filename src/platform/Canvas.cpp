@@ -46,7 +46,7 @@ void FillRow(QPainter& painter, int y, int left, int right, const QBrush& brush)
 
 } // namespace
 
-std::vector<RowSpan> RoundedSpans(const QRect& area, int w, int h)
+std::vector<RowSpan> roundedSpans(const QRect& area, int w, int h)
 {
     if (area.isEmpty())
         return {};
@@ -62,13 +62,13 @@ std::vector<RowSpan> RoundedSpans(const QRect& area, int w, int h)
     return rows;
 }
 
-void DrawRoundRect(QPainter& painter, const CanvasPen& pen, const CanvasBrush& brush, int x1,
+void drawRoundRect(QPainter& painter, const CanvasPen& pen, const CanvasBrush& brush, int x1,
                    int y1, int x2, int y2, int w, int h)
 {
     const bool outlined = pen.style != Qt::NoPen;
     const int last = outlined ? 1 : 2;
     const QRect area(QPoint(x1, y1), QPoint(x2 - last, y2 - last));
-    const std::vector<RowSpan> shape = RoundedSpans(area, w, h);
+    const std::vector<RowSpan> shape = roundedSpans(area, w, h);
     if (shape.empty())
         return;
 
@@ -81,15 +81,15 @@ void DrawRoundRect(QPainter& painter, const CanvasPen& pen, const CanvasBrush& b
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (brush.style != Qt::NoBrush) {
-        const QBrush fill(brush.color.Resolve(), brush.style);
+        const QBrush fill(brush.color.resolve(), brush.style);
         for (std::size_t i = 0; i < inside.size(); ++i)
             FillRow(painter, y1 + int(i), inside[i].left, inside[i].right, fill);
     }
     if (outlined) {
-        const QBrush line(pen.color.Resolve());
+        const QBrush line(pen.color.resolve());
         for (std::size_t i = 0; i < shape.size(); ++i) {
             const int y = y1 + int(i);
-            if (inside[i].IsEmpty()) {
+            if (inside[i].isEmpty()) {
                 FillRow(painter, y, shape[i].left, shape[i].right, line);
             } else {
                 FillRow(painter, y, shape[i].left, inside[i].left - 1, line);

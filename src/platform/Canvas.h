@@ -32,7 +32,7 @@ struct RowSpan {
     int left = 0;
     int right = -1;
 
-    bool IsEmpty() const { return left > right; }
+    bool isEmpty() const { return left > right; }
     friend bool operator==(const RowSpan&, const RowSpan&) = default;
 };
 
@@ -40,7 +40,7 @@ struct RowSpan {
 // ellipses of width w and height h: one span per row of `area`, top to bottom.
 // A pixel is covered when its centre lies inside the shape; w or h of 0 gives
 // square corners, and a corner ellipse never exceeds the rectangle.
-std::vector<RowSpan> RoundedSpans(const QRect& area, int w, int h);
+std::vector<RowSpan> roundedSpans(const QRect& area, int w, int h);
 
 // Rounded rectangle (x1, y1, x2, y2) with corner ellipses w × h, drawn without
 // antialiasing so that every pixel is fixed:
@@ -48,5 +48,5 @@ std::vector<RowSpan> RoundedSpans(const QRect& area, int w, int h);
 //   rows y1..y2 − 1; the outline is the pen's width thick, inside that area;
 // - with Qt::NoPen, the fill covers one column and one row less:
 //   columns x1..x2 − 2, rows y1..y2 − 2.
-void DrawRoundRect(QPainter& painter, const CanvasPen& pen, const CanvasBrush& brush, int x1,
+void drawRoundRect(QPainter& painter, const CanvasPen& pen, const CanvasBrush& brush, int x1,
                    int y1, int x2, int y2, int w, int h);

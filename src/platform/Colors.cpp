@@ -3,12 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-QColor ColorFromNumber(std::uint32_t number)
-{
-    return QColor(int(number & 0xFF), int((number >> 8) & 0xFF), int((number >> 16) & 0xFF));
-}
-
-QColor SystemColorValue(SystemColor color)
+QColor systemColorValue(SystemColor color)
 {
     const QPalette palette = QGuiApplication::palette();
     switch (color) {

@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <optional>
 
-// The colour numbers of the window layouts are blue × 65536 + green × 256 + red.
-// This is the only place that takes such a number apart.
-QColor ColorFromNumber(std::uint32_t number);
-
 // The desktop colours the windows use, looked up in the application palette.
 enum class SystemColor : std::uint8_t {
     BtnFace,       // face of buttons and panels
@@ -20,7 +16,7 @@ enum class SystemColor : std::uint8_t {
     GrayText,      // text of disabled controls
 };
 
-QColor SystemColorValue(SystemColor color);
+QColor systemColorValue(SystemColor color);
 
 // A colour as a control stores it: either fixed, or one of the desktop
 // colours, which is looked up anew whenever it is drawn so that a palette
@@ -32,8 +28,8 @@ public:
     Color(Qt::GlobalColor color) : m_fixed(color) {}
     Color(SystemColor color) : m_system(color) {}
 
-    QColor Resolve() const { return m_system ? SystemColorValue(*m_system) : m_fixed; }
-    std::optional<SystemColor> System() const { return m_system; }
+    QColor resolve() const { return m_system ? systemColorValue(*m_system) : m_fixed; }
+    std::optional<SystemColor> systemColor() const { return m_system; }
 
     friend bool operator==(const Color& a, const Color& b)
     {

@@ -4,17 +4,17 @@
 
 #include <QPainter>
 
-FlatGlyphButton::FlatGlyphButton(QWidget* parent) : SpeedButton(parent)
+FlatGlyphButton::FlatGlyphButton(QWidget* parent) : LatchButton(parent)
 {
-    SetFlat(true);
+    setFlat(true);
 }
 
-void FlatGlyphButton::Paint(QPainter& canvas)
+void FlatGlyphButton::paint(QPainter& canvas)
 {
-    const bool held = State() == bstDown || State() == bstExclusive;
-    const QColor light = SystemColorValue(SystemColor::BtnHighlight);
-    const QColor shadow = SystemColorValue(SystemColor::BtnShadow);
-    if (held || (MouseInControl() && isEnabled())) {
+    const bool held = state() == ButtonState::Down || state() == ButtonState::Latched;
+    const QColor light = systemColorValue(SystemColor::BtnHighlight);
+    const QColor shadow = systemColorValue(SystemColor::BtnShadow);
+    if (held || (mouseInside() && isEnabled())) {
         const QColor topLeft = held ? shadow : light;
         const QColor bottomRight = held ? light : shadow;
         canvas.fillRect(0, 0, width(), 1, topLeft);
@@ -22,12 +22,12 @@ void FlatGlyphButton::Paint(QPainter& canvas)
         canvas.fillRect(0, height() - 1, width(), 1, bottomRight);
         canvas.fillRect(width() - 1, 0, 1, height(), bottomRight);
     }
-    if (Glyph().isNull())
+    if (glyph().isNull())
         return;
-    const int cell = !isEnabled() && NumGlyphs() > 1 ? 1 : 0;
-    const int cellWidth = Glyph().width() / NumGlyphs();
-    const QImage image = WithSeeThrough(
-        Glyph().copy(cell * cellWidth, 0, cellWidth, Glyph().height()), BottomLeftColor(Glyph()));
+    const int cell = !isEnabled() && numGlyphs() > 1 ? 1 : 0;
+    const int cellWidth = glyph().width() / numGlyphs();
+    const QImage image = withSeeThrough(
+        glyph().copy(cell * cellWidth, 0, cellWidth, glyph().height()), bottomLeftColor(glyph()));
     QPoint at((width() - image.width()) / 2, (height() - image.height()) / 2);
     if (held)
         at += QPoint(1, 1);

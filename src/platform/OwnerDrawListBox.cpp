@@ -13,13 +13,13 @@ OwnerDrawListBox::OwnerDrawListBox(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void OwnerDrawListBox::SetRowHeight(int height)
+void OwnerDrawListBox::setRowHeight(int height)
 {
     m_rowHeight = std::max(1, height);
     update();
 }
 
-void OwnerDrawListBox::SetItems(const QStringList& items)
+void OwnerDrawListBox::setItems(const QStringList& items)
 {
     m_items = items;
     m_itemIndex = -1;
@@ -27,31 +27,31 @@ void OwnerDrawListBox::SetItems(const QStringList& items)
     update();
 }
 
-void OwnerDrawListBox::InsertItem(int index, const QString& text)
+void OwnerDrawListBox::insertItem(int index, const QString& text)
 {
-    index = std::clamp(index, 0, Count());
+    index = std::clamp(index, 0, count());
     m_items.insert(index, text);
     if (m_itemIndex >= index)
         ++m_itemIndex;
     update();
 }
 
-void OwnerDrawListBox::RemoveItem(int index)
+void OwnerDrawListBox::removeItem(int index)
 {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= count())
         return;
     m_items.removeAt(index);
     if (m_itemIndex == index)
         m_itemIndex = -1;
     else if (m_itemIndex > index)
         --m_itemIndex;
-    m_caret = std::clamp(m_caret, 0, std::max(0, Count() - 1));
+    m_caret = std::clamp(m_caret, 0, std::max(0, count() - 1));
     update();
 }
 
-void OwnerDrawListBox::SetItemIndex(int index)
+void OwnerDrawListBox::setItemIndex(int index)
 {
-    if (index < -1 || index >= Count())
+    if (index < -1 || index >= count())
         index = -1;
     if (index >= 0)
         m_caret = index;
@@ -61,7 +61,7 @@ void OwnerDrawListBox::SetItemIndex(int index)
     update();
 }
 
-QRect OwnerDrawListBox::RowRect(int row) const
+QRect OwnerDrawListBox::rowRect(int row) const
 {
     // Rows far outside the window lie far outside the widget; keep them
     // within what a rectangle can hold.
@@ -70,7 +70,7 @@ QRect OwnerDrawListBox::RowRect(int row) const
     return {0, int(std::clamp(top, -Far, Far)), width(), m_rowHeight};
 }
 
-void OwnerDrawListBox::SetWindowTop(int top)
+void OwnerDrawListBox::setWindowTop(int top)
 {
     if (top == m_windowTop)
         return;
@@ -83,7 +83,7 @@ int OwnerDrawListBox::rowAt(int y) const
     return int((qint64(y) + m_windowTop) / m_rowHeight);
 }
 
-void OwnerDrawListBox::SetTextColor(const QColor& color)
+void OwnerDrawListBox::setTextColor(const QColor& color)
 {
     m_textColor = color;
     update();
@@ -94,26 +94,26 @@ void OwnerDrawListBox::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect area = event->rect();
     painter.fillRect(area, Qt::white);
-    if (!m_drawRow || Count() == 0)
+    if (!m_drawRow || count() == 0)
         return;
     // Only the rows in the exposed area: a program may be very long.
     const int first = std::max(0, rowAt(area.top()));
-    const int last = std::min(Count() - 1, rowAt(area.bottom()));
+    const int last = std::min(count() - 1, rowAt(area.bottom()));
     for (int row = first; row <= last; ++row) {
         const bool selected = row == m_itemIndex;
         RowCanvas canvas;
-        canvas.brush = selected ? SystemColorValue(SystemColor::Highlight) : QColor(Qt::white);
-        canvas.text = selected ? SystemColorValue(SystemColor::HighlightText) : m_textColor;
+        canvas.brush = selected ? systemColorValue(SystemColor::Highlight) : QColor(Qt::white);
+        canvas.text = selected ? systemColorValue(SystemColor::HighlightText) : m_textColor;
         painter.save();
         painter.setFont(font());
-        m_drawRow(painter, row, RowRect(row), canvas);
+        m_drawRow(painter, row, rowRect(row), canvas);
         painter.restore();
     }
     if (hasFocus() && m_caret >= first && m_caret <= last) {
         QPen dots(Qt::black, 1, Qt::DotLine);
         painter.setPen(dots);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(RowRect(m_caret).adjusted(0, 0, -1, -1));
+        painter.drawRect(rowRect(m_caret).adjusted(0, 0, -1, -1));
     }
 }
 
@@ -124,7 +124,7 @@ void OwnerDrawListBox::mousePressEvent(QMouseEvent* event)
         return;
     setFocus(Qt::MouseFocusReason);
     const int row = rowAt(int(event->position().y()));
-    if (row >= 0 && row < Count())
+    if (row >= 0 && row < count())
         selectByUser(row);
 }
 
@@ -142,13 +142,13 @@ void OwnerDrawListBox::keyPressEvent(QKeyEvent* event)
 void OwnerDrawListBox::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    update(RowRect(m_caret));
+    update(rowRect(m_caret));
 }
 
 void OwnerDrawListBox::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    update(RowRect(m_caret));
+    update(rowRect(m_caret));
 }
 
 void OwnerDrawListBox::searchByFirstLetter(QChar letter)
@@ -156,8 +156,8 @@ void OwnerDrawListBox::searchByFirstLetter(QChar letter)
     // The next row after the caret whose item begins with the letter,
     // wrapping round, letter case ignored.
     const QChar wanted = letter.toCaseFolded();
-    for (int i = 1; i <= Count(); ++i) {
-        const int row = (m_caret + i) % Count();
+    for (int i = 1; i <= count(); ++i) {
+        const int row = (m_caret + i) % count();
         const QString& item = m_items[row];
         if (!item.isEmpty() && item[0].toCaseFolded() == wanted) {
             selectByUser(row);
@@ -169,9 +169,9 @@ void OwnerDrawListBox::searchByFirstLetter(QChar letter)
 void OwnerDrawListBox::selectByUser(int row)
 {
     const int before = m_itemIndex;
-    update(RowRect(m_caret));
-    SetItemIndex(row);
-    update(RowRect(row));
+    update(rowRect(m_caret));
+    setItemIndex(row);
+    update(rowRect(row));
     if (before != m_itemIndex)
         emit userChangedSelection();
 }

@@ -23,29 +23,29 @@ public:
         QColor text;  // font colour
     };
     using DrawRow = std::function<void(QPainter&, int row, const QRect& rect, const RowCanvas&)>;
-    void SetDrawRow(DrawRow draw) { m_drawRow = std::move(draw); }
+    void setDrawRow(DrawRow draw) { m_drawRow = std::move(draw); }
 
-    int RowHeight() const { return m_rowHeight; }
-    void SetRowHeight(int height);
+    int rowHeight() const { return m_rowHeight; }
+    void setRowHeight(int height);
 
-    int Count() const { return int(m_items.size()); }
-    const QStringList& Items() const { return m_items; }
-    void SetItems(const QStringList& items);
-    void InsertItem(int index, const QString& text);
-    void RemoveItem(int index);
+    int count() const { return int(m_items.size()); }
+    const QStringList& items() const { return m_items; }
+    void setItems(const QStringList& items);
+    void insertItem(int index, const QString& text);
+    void removeItem(int index);
 
     // The selected row, −1 for none. Setting it emits nothing.
-    int ItemIndex() const { return m_itemIndex; }
-    void SetItemIndex(int index);
+    int itemIndex() const { return m_itemIndex; }
+    void setItemIndex(int index);
 
     // The rectangle of a row in the list's own coordinates.
-    QRect RowRect(int row) const;
+    QRect rowRect(int row) const;
     // The pixel row of the whole list that the list's top pixel row shows;
     // 0 unless the list is a window onto a longer one.
-    void SetWindowTop(int top);
+    void setWindowTop(int top);
 
     // The text colour of unselected rows.
-    void SetTextColor(const QColor& color);
+    void setTextColor(const QColor& color);
 
 signals:
     // The pointer or a typed character changed the selection.

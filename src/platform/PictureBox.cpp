@@ -36,7 +36,7 @@ void PictureBox::SetSeeThroughBitmap(const QImage& bitmap)
     m_animation.clear();
     m_bitmap = bitmap;
     SetSeeThroughColor(bitmap.isNull() ? std::nullopt
-                                       : std::optional<QRgb>(BottomLeftColor(bitmap)));
+                                       : std::optional<QRgb>(bottomLeftColor(bitmap)));
 }
 
 bool PictureBox::LoadAnimation(QStringView assetName)
@@ -85,7 +85,7 @@ const QImage& PictureBox::shownImage()
     if (!m_seeThrough)
         return m_bitmap;
     if (m_maskedStale) {
-        m_masked = WithSeeThrough(m_bitmap, *m_seeThrough);
+        m_masked = withSeeThrough(m_bitmap, *m_seeThrough);
         m_maskedStale = false;
     }
     return m_masked;

@@ -11,7 +11,7 @@ ScrollBox::ScrollBox(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setBackgroundRole(QPalette::NoRole);
 }
 
-void ScrollBox::SetContents(QWidget* contents)
+void ScrollBox::setContents(QWidget* contents)
 {
     m_contents = contents;
     contents->setParent(viewport());
@@ -19,19 +19,19 @@ void ScrollBox::SetContents(QWidget* contents)
     placeContents();
 }
 
-void ScrollBox::SetContentsSize(int width, int height)
+void ScrollBox::setContentsSize(int width, int height)
 {
     m_width = std::max(0, width);
     m_height = std::max(0, height);
     placeContents();
 }
 
-void ScrollBox::SetWindowStep(int step)
+void ScrollBox::setWindowStep(int step)
 {
     m_step = std::max(1, step);
 }
 
-int ScrollBox::WindowExtent() const
+int ScrollBox::windowExtent() const
 {
     return std::clamp(m_height - m_windowTop, 0, WindowHeight);
 }
@@ -61,7 +61,7 @@ void ScrollBox::placeContents()
     int top = 0;
     if (m_height > WindowHeight) {
         top = m_windowTop;
-        const qint64 end = qint64(top) + WindowExtent();
+        const qint64 end = qint64(top) + windowExtent();
         if (position < top || position + view > end) {
             // Centre a new window on what is in view; the last one may be
             // shorter, so that its whole-step top still reaches the end.
@@ -76,5 +76,5 @@ void ScrollBox::placeContents()
         emit windowMoved(top);
     }
     m_contents->setGeometry(-horizontalScrollBar()->value(), int(top - position), m_width,
-                            WindowExtent());
+                            windowExtent());
 }

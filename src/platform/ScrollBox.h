@@ -18,17 +18,17 @@ public:
     static constexpr int WindowHeight = 1 << 20;
 
     // The widget that shows the contents; the box takes it into its viewport.
-    void SetContents(QWidget* contents);
+    void setContents(QWidget* contents);
     // The size of the whole contents. The scroll ranges are the owner's to set.
-    void SetContentsSize(int width, int height);
+    void setContentsSize(int width, int height);
     // Window tops are whole multiples of this many pixels (a row height).
-    void SetWindowStep(int step);
+    void setWindowStep(int step);
 
     // The pixel row of the whole contents that the contents widget's top shows.
-    int WindowTop() const { return m_windowTop; }
+    int windowTop() const { return m_windowTop; }
     // The height of the contents widget: the whole contents below the
     // window's top, up to WindowHeight.
-    int WindowExtent() const;
+    int windowExtent() const;
 
 signals:
     // The contents widget now begins at pixel row `top` of the whole contents.

@@ -1,11 +1,11 @@
 #include "platform/SeeThrough.h"
 
-QRgb BottomLeftColor(const QImage& image)
+QRgb bottomLeftColor(const QImage& image)
 {
     return image.isNull() ? 0 : image.pixel(0, image.height() - 1);
 }
 
-QImage WithSeeThrough(const QImage& image, QRgb key)
+QImage withSeeThrough(const QImage& image, QRgb key)
 {
     QImage result = image.convertToFormat(QImage::Format_ARGB32);
     key &= RGB_MASK;

@@ -8,7 +8,7 @@ ShapeWidget::ShapeWidget(QWidget* parent, const CanvasPen& pen, const CanvasBrus
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void ShapeWidget::SetPen(const CanvasPen& pen)
+void ShapeWidget::setPen(const CanvasPen& pen)
 {
     if (pen == m_pen)
         return;
@@ -19,7 +19,7 @@ void ShapeWidget::SetPen(const CanvasPen& pen)
 void ShapeWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    DrawRoundRect(painter, m_pen, m_brush, 0, 0, width(), height(), 0, 0);
+    drawRoundRect(painter, m_pen, m_brush, 0, 0, width(), height(), 0, 0);
 }
 
 BevelWidget::BevelWidget(QWidget* parent) : QWidget(parent)
@@ -31,8 +31,8 @@ void BevelWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int right = width() - 1, bottom = height() - 1;
-    const QColor shadow = SystemColorValue(SystemColor::BtnShadow);
-    const QColor light = SystemColorValue(SystemColor::BtnHighlight);
+    const QColor shadow = systemColorValue(SystemColor::BtnShadow);
+    const QColor light = systemColorValue(SystemColor::BtnHighlight);
     painter.fillRect(0, 0, width(), 1, shadow);
     painter.fillRect(0, 0, 1, height(), shadow);
     painter.fillRect(0, bottom, width(), 1, light);

@@ -12,8 +12,8 @@ class ShapeWidget : public QWidget {
 public:
     ShapeWidget(QWidget* parent, const CanvasPen& pen, const CanvasBrush& brush);
 
-    const CanvasPen& Pen() const { return m_pen; }
-    void SetPen(const CanvasPen& pen);
+    const CanvasPen& pen() const { return m_pen; }
+    void setPen(const CanvasPen& pen);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

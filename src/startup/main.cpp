@@ -7,7 +7,7 @@
 #include "startup/FolderLock.h"
 #include "startup/ProgramSession.h"
 #include "startup/UpdatePing.h"
-#include "ui/UMain.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,9 +67,9 @@ int main(int argc, char** argv)
     if (TerminateRequested())
         return 0;
 
-    TfmMain fmMain;
-    session.attach(&fmMain, [&fmMain] { fmMain.SaveProgramState(); });
-    fmMain.show();
+    MainWindow mainWindow;
+    session.attach(&mainWindow, [&mainWindow] { mainWindow.saveProgramState(); });
+    mainWindow.show();
     const int result = QApplication::exec();
 
     RestoreVideoMode();

@@ -69,8 +69,8 @@ bool noWhiteIn(const QImage& shot, QRect area)
 bool runButtonGreen(const QImage& shot)
 {
     int green = 0;
-    for (int y = btExecScript.top(); y <= btExecScript.bottom(); ++y) {
-        for (int x = btExecScript.left(); x <= btExecScript.right(); ++x) {
+    for (int y = runButton.top(); y <= runButton.bottom(); ++y) {
+        for (int x = runButton.left(); x <= runButton.right(); ++x) {
             const QRgb c = shot.pixel(x, y);
             green += qGreen(c) >= 100 && qRed(c) < 64 && qBlue(c) < 64;
         }
@@ -80,8 +80,8 @@ bool runButtonGreen(const QImage& shot)
 
 bool speedPanelShown(const QImage& shot)
 {
-    for (int x = fmParams.left(); x <= fmParams.right(); ++x) {
-        if (!isBlack(shot.pixel(x, fmParams.top())))
+    for (int x = speedPanel.left(); x <= speedPanel.right(); ++x) {
+        if (!isBlack(shot.pixel(x, speedPanel.top())))
             return false;
     }
     return true;
@@ -91,9 +91,10 @@ QList<int> sliderTicks(const QImage& shot)
 {
     QList<int> centres;
     int runStart = -1;
-    for (int x = tbSpeed.left(); x <= tbSpeed.right() + 1; ++x) {
+    for (int x = speedSlider.left(); x <= speedSlider.right() + 1; ++x) {
         const QRgb c = shot.pixel(x, SliderTickRow);
-        const bool mark = x <= tbSpeed.right() && std::max({qRed(c), qGreen(c), qBlue(c)}) < 200;
+        const bool mark =
+            x <= speedSlider.right() && std::max({qRed(c), qGreen(c), qBlue(c)}) < 200;
         if (mark && runStart < 0)
             runStart = x;
         if (!mark && runStart >= 0) {
@@ -108,7 +109,7 @@ std::optional<int> sliderHandle(const QImage& shot)
 {
     int sum = 0;
     int count = 0;
-    for (int x = tbSpeed.left(); x <= tbSpeed.right(); ++x) {
+    for (int x = speedSlider.left(); x <= speedSlider.right(); ++x) {
         const QRgb c = shot.pixel(x, SliderHandleRow);
         if (std::min({qRed(c), qGreen(c), qBlue(c)}) >= 245) {
             sum += x;

@@ -26,22 +26,22 @@ inline constexpr int ActionTimeoutMs = 30000;
 inline constexpr int ExitTimeoutMs = 15000;
 
 // The main window's controls, in its client coordinates.
-inline constexpr QRect btCmd00{15, 492, 105, 30};
-inline constexpr QRect btCmd01{135, 492, 97, 30};
-inline constexpr QRect btCmd02{247, 492, 145, 30};
-inline constexpr QRect btCmd03{407, 492, 145, 30};
-inline constexpr QRect btRepeat{280, 536, 89, 41};
-inline constexpr QRect btWhileExists{416, 528, 135, 28};
-inline constexpr QRect btExecScript{584, 560, 201, 28};
-inline constexpr QRect btMode{584, 528, 201, 28};
-inline constexpr QRect btRestart{15, 553, 121, 33};
-inline constexpr QRect btParams{143, 553, 113, 33};
-inline constexpr QRect btNTimesUp{416, 560, 20, 15};
-inline constexpr QRect btNTimesDown{416, 572, 20, 15};
-inline constexpr QRect btNTimes{433, 560, 117, 28};
-inline constexpr QRect fmScript{575, 20, 217, 496};
-inline constexpr QRect fmParams{15, 443, 241, 108};
-inline constexpr QRect tbSpeed{55, 475, 161, 33};
+inline constexpr QRect jumpButton{15, 492, 105, 30};
+inline constexpr QRect stepButton{135, 492, 97, 30};
+inline constexpr QRect turnLeftButton{247, 492, 145, 30};
+inline constexpr QRect turnRightButton{407, 492, 145, 30};
+inline constexpr QRect repeatButton{280, 536, 89, 41};
+inline constexpr QRect untilEdgeButton{416, 528, 135, 28};
+inline constexpr QRect runButton{584, 560, 201, 28};
+inline constexpr QRect recordButton{584, 528, 201, 28};
+inline constexpr QRect restartButton{15, 553, 121, 33};
+inline constexpr QRect settingsButton{143, 553, 113, 33};
+inline constexpr QRect timesUpButton{416, 560, 20, 15};
+inline constexpr QRect timesDownButton{416, 572, 20, 15};
+inline constexpr QRect timesButton{433, 560, 117, 28};
+inline constexpr QRect programPanel{575, 20, 217, 496};
+inline constexpr QRect speedPanel{15, 443, 241, 108};
+inline constexpr QRect speedSlider{55, 475, 161, 33};
 inline constexpr QPoint somewhereOnTheField{300, 350};
 inline constexpr QSize ClientSize{801, 612};
 
@@ -49,13 +49,13 @@ inline constexpr QSize ClientSize{801, 612};
 // starts at the top of the panel's scroll box, 38 pixels into the panel.
 constexpr QPoint listRow(int row)
 {
-    return {fmScript.left() + 40, fmScript.top() + 18 + 19 * row + 9};
+    return {programPanel.left() + 40, programPanel.top() + 18 + 19 * row + 9};
 }
 
 // The platform's slider draws its groove and handle across row 11 of the
 // track bar and its tick marks across row 29.
-inline constexpr int SliderHandleRow = tbSpeed.top() + 11;
-inline constexpr int SliderTickRow = tbSpeed.top() + 29;
+inline constexpr int SliderHandleRow = speedSlider.top() + 11;
+inline constexpr int SliderTickRow = speedSlider.top() + 29;
 
 // Node (col, 0) is the field picture's pixel (70 + 20 col, 14); the field
 // picture starts at client row 90. A step's black line lies on the node row.

@@ -64,7 +64,7 @@ void EndToEndTest::recordedLoopRunsAndComesBackAfterARestart()
         QVERIFY2(trailRowAll(started, nodeX(0) + 2, nodeX(1) - 1, false), "a trail at the start");
 
         // The speed: open the panel, drag the slider to its fast end, close it.
-        QVERIFY(first.click(btParams));
+        QVERIFY(first.click(settingsButton));
         const QImage slow = first.waitFor([](const QImage& s) { return speedShown(s) == 1; });
         QVERIFY2(!slow.isNull(), "the speed panel does not show speed 1");
         const QPoint handle(*sliderHandle(slow), SliderHandleRow);
@@ -73,13 +73,13 @@ void EndToEndTest::recordedLoopRunsAndComesBackAfterARestart()
         const QImage fast = first.waitFor([](const QImage& s) { return speedShown(s) == 6; });
         QVERIFY2(!fast.isNull(), "the slider did not follow the drag to speed 6");
         keepShot(QStringLiteral("2-speed-6"), fast);
-        sliderAtFast = fast.copy(tbSpeed.adjusted(0, 0, 0, -8));
-        QVERIFY(first.click(btParams));
+        sliderAtFast = fast.copy(speedSlider.adjusted(0, 0, 0, -8));
+        QVERIFY(first.click(settingsButton));
         QVERIFY2(!first.waitFor([](const QImage& s) { return !speedPanelShown(s); }).isNull(),
                  "the speed panel stays");
 
         // A direct step leaves its trail from node 0 to node 1.
-        QVERIFY(first.click(btCmd01));
+        QVERIFY(first.click(stepButton));
         QVERIFY(!first
                      .waitFor([](const QImage& s) {
                          return trailRowAll(s, nodeX(0), nodeX(1) - 1, true);
@@ -91,21 +91,21 @@ void EndToEndTest::recordedLoopRunsAndComesBackAfterARestart()
         QVERIFY2(trailRowAll(stepped, nodeX(1) + 2, nodeX(2) - 2, false), "the trail goes on");
 
         // Recording: "повтори", "Зроби крок", "4 рази", each after the last.
-        QVERIFY(first.click(btMode));
+        QVERIFY(first.click(recordButton));
         QVERIFY2(!first.waitFor([](const QImage& s) { return bubbleShown(s, bubbleLabelAt(1)); })
                       .isNull(),
                  "no recording bubble");
-        for (const QRect& button : {btRepeat, btCmd01, btNTimes}) {
-            const QImage before = first.settled().copy(fmScript);
+        for (const QRect& button : {repeatButton, stepButton, timesButton}) {
+            const QImage before = first.settled().copy(programPanel);
             QVERIFY(first.click(button));
-            QVERIFY2(!first.waitFor([&](const QImage& s) { return s.copy(fmScript) != before; })
+            QVERIFY2(!first.waitFor([&](const QImage& s) { return s.copy(programPanel) != before; })
                           .isNull(),
                      "the program panel did not change");
         }
         keepShot(QStringLiteral("4-recorded"), first.settled());
 
         // The run: four more steps, then the success bubble and a green button.
-        QVERIFY(first.click(btExecScript));
+        QVERIFY(first.click(runButton));
         const QImage done = first.waitFor(
             [](const QImage& s) { return runButtonGreen(s) && bubbleShown(s, bubbleLabelAt(5)); });
         QVERIFY2(!done.isNull(), "the run did not end with the success bubble");
@@ -120,7 +120,7 @@ void EndToEndTest::recordedLoopRunsAndComesBackAfterARestart()
             "the bubble stays");
         const QImage after = first.settled();
         keepShot(QStringLiteral("6-bubble-gone"), after);
-        panelAfterRun = after.copy(fmScript);
+        panelAfterRun = after.copy(programPanel);
 
         QVERIFY(m_x.key(QStringLiteral("Escape")));
         QCOMPARE(first.exitCode(), 0);
@@ -135,15 +135,15 @@ void EndToEndTest::recordedLoopRunsAndComesBackAfterARestart()
     const QImage restarted = second.settled();
     QVERIFY(!restarted.isNull());
     keepShot(QStringLiteral("7-restarted"), restarted);
-    QVERIFY2(restarted.copy(fmScript) == panelAfterRun, "the program panel differs");
+    QVERIFY2(restarted.copy(programPanel) == panelAfterRun, "the program panel differs");
     QVERIFY2(trailRowAll(restarted, nodeX(0) + 2, nodeX(1) - 1, false), "the old trail is back");
 
-    QVERIFY(second.click(btParams));
+    QVERIFY(second.click(settingsButton));
     const QImage speed = second.waitFor([](const QImage& s) { return speedShown(s) != 0; });
     QVERIFY(!speed.isNull());
     keepShot(QStringLiteral("8-speed-again"), speed);
     QCOMPARE(speedShown(speed), 6);
-    QVERIFY2(speed.copy(tbSpeed.adjusted(0, 0, 0, -8)) == sliderAtFast,
+    QVERIFY2(speed.copy(speedSlider.adjusted(0, 0, 0, -8)) == sliderAtFast,
              "the slider looks different");
 
     // Esc hides the speed panel first, then closes the program.
@@ -209,7 +209,7 @@ void EndToEndTest::installedProgramRunsFromAnotherFolder()
     const ToolRun icon = m_x.tool(QStringLiteral("xprop"), {QStringLiteral("-id"), run.window(),
                                                             QStringLiteral("_NET_WM_ICON")});
     QVERIFY2(icon.ok && icon.out.contains("Icon (16 x 16)"), qPrintable(icon.what));
-    QVERIFY2(!noWhiteIn(shown, fmScript), "the program panel is not drawn");
+    QVERIFY2(!noWhiteIn(shown, programPanel), "the program panel is not drawn");
 
     QVERIFY(m_x.key(QStringLiteral("Escape")));
     QCOMPARE(run.exitCode(), 0);

@@ -59,10 +59,14 @@ QByteArray withSpeed(QByteArray file, int speed)
 QPoint pointOf(const QString& name)
 {
     static const QHash<QString, QRect> controls{
-        {QStringLiteral("btCmd00"), btCmd00},   {QStringLiteral("btCmd01"), btCmd01},
-        {QStringLiteral("btCmd02"), btCmd02},   {QStringLiteral("btCmd03"), btCmd03},
-        {QStringLiteral("btMode"), btMode},     {QStringLiteral("btExecScript"), btExecScript},
-        {QStringLiteral("btParams"), btParams}, {QStringLiteral("btRestart"), btRestart},
+        {QStringLiteral("jumpButton"), jumpButton},
+        {QStringLiteral("stepButton"), stepButton},
+        {QStringLiteral("turnLeftButton"), turnLeftButton},
+        {QStringLiteral("turnRightButton"), turnRightButton},
+        {QStringLiteral("recordButton"), recordButton},
+        {QStringLiteral("runButton"), runButton},
+        {QStringLiteral("settingsButton"), settingsButton},
+        {QStringLiteral("restartButton"), restartButton},
     };
     if (controls.contains(name))
         return controls.value(name).center();
@@ -74,11 +78,11 @@ QPoint pointOf(const QString& name)
     // groove two ticks further, where a press pages the handle by two; its
     // fast end.
     if (name == QLatin1String("slow"))
-        return {tbSpeed.left() + 13, SliderHandleRow};
+        return {speedSlider.left() + 13, SliderHandleRow};
     if (name == QLatin1String("groove"))
-        return {tbSpeed.left() + 75, SliderHandleRow};
+        return {speedSlider.left() + 75, SliderHandleRow};
     if (name == QLatin1String("fast"))
-        return {tbSpeed.right() - 5, SliderHandleRow};
+        return {speedSlider.right() - 5, SliderHandleRow};
     qFatal("no point named %s", qPrintable(name));
 }
 
@@ -253,15 +257,15 @@ bool ClosingTest::recordATurn(ProgramRun& run, QString* error)
         }
         return true;
     };
-    const QImage before = run.settled().copy(fmScript);
+    const QImage before = run.settled().copy(programPanel);
     return step(
-               btMode, [](const QImage& s) { return bubbleShown(s, bubbleLabelAt(0)); },
+               recordButton, [](const QImage& s) { return bubbleShown(s, bubbleLabelAt(0)); },
                "no recording bubble") &&
            step(
-               btCmd03, [&](const QImage& s) { return s.copy(fmScript) != before; },
+               turnRightButton, [&](const QImage& s) { return s.copy(programPanel) != before; },
                "nothing recorded") &&
            step(
-               btMode, [](const QImage& s) { return noWhiteIn(s, bubbleLabelAt(0)); },
+               recordButton, [](const QImage& s) { return noWhiteIn(s, bubbleLabelAt(0)); },
                "the recording bubble stays") &&
            !run.settled().isNull();
 }
@@ -276,8 +280,8 @@ void ClosingTest::closingAtAnyMoment_data()
     // Each list starts an action and asks to end while it is in progress: a
     // request that comes later than the action's start is seen by one of
     // its waits, however late the program reads its input.
-    const QString jump = QStringLiteral("click:btCmd00 wait:0.2 ");
-    const QString step = QStringLiteral("click:btCmd01 wait:0.2 ");
+    const QString jump = QStringLiteral("click:jumpButton wait:0.2 ");
+    const QString step = QStringLiteral("click:stepButton wait:0.2 ");
     // A click in the list during the action enters recording mode (a bubble
     // of its own, nested in the action) and gives the list the focus.
     const QString intoList = QStringLiteral("wait:0.1 click:row2 wait:0.1 altf4");
@@ -286,15 +290,16 @@ void ClosingTest::closingAtAnyMoment_data()
     QTest::newRow("jump, Esc") << SquareFile << true << jump + QStringLiteral("esc")
                                << SquareFileRecorded;
     QTest::newRow("jump, Alt+F4 in the list")
-        << SquareFile << false << QStringLiteral("click:btCmd00 ") + intoList << SquareFile;
+        << SquareFile << false << QStringLiteral("click:jumpButton ") + intoList << SquareFile;
     QTest::newRow("step, window close")
         << SquareFile << true << step + QStringLiteral("close") << SquareFileRecorded;
     QTest::newRow("step, Esc") << SquareFile << false << step + QStringLiteral("esc") << SquareFile;
     QTest::newRow("step, Alt+F4 in the list")
-        << SquareFile << true << QStringLiteral("click:btCmd01 ") + intoList << SquareFileRecorded;
+        << SquareFile << true << QStringLiteral("click:stepButton ") + intoList
+        << SquareFileRecorded;
 
     // Turns take no time of their own: a run of turns is all command pauses.
-    const QString pause = QStringLiteral("click:btExecScript wait:0.75 ");
+    const QString pause = QStringLiteral("click:runButton wait:0.75 ");
     QTest::newRow("command pause, window close")
         << TurnsFile << false << pause + QStringLiteral("close") << TurnsFile;
     QTest::newRow("command pause, Esc")
@@ -302,19 +307,20 @@ void ClosingTest::closingAtAnyMoment_data()
 
     // Turned to the top edge, the jump is refused and the actor waits for an
     // answer to its bubble.
-    const QString bubble = QStringLiteral("click:btCmd02 wait:0.3 click:btCmd00 wait:0.6 ");
+    const QString bubble =
+        QStringLiteral("click:turnLeftButton wait:0.3 click:jumpButton wait:0.6 ");
     QTest::newRow("waiting bubble, window close")
         << SquareFile << true << bubble + QStringLiteral("close") << SquareFileRecorded;
     QTest::newRow("waiting bubble, Esc")
         << SquareFile << false << bubble + QStringLiteral("esc") << SquareFile;
 
-    const QString run = QStringLiteral("click:btExecScript wait:2.5 ");
+    const QString run = QStringLiteral("click:runButton wait:2.5 ");
     QTest::newRow("run, window close")
         << SquareFile << false << run + QStringLiteral("close") << SquareFile;
     QTest::newRow("run, Esc") << SquareFile << false << run + QStringLiteral("esc") << SquareFile;
 
     // The speed panel: a press on the groove pages the slider from 1 to 3.
-    const QString panel = QStringLiteral("click:btParams wait:0.3 click:groove wait:0.3 ");
+    const QString panel = QStringLiteral("click:settingsButton wait:0.3 click:groove wait:0.3 ");
     QTest::newRow("speed panel, window close")
         << SquareFile << false << panel + QStringLiteral("close") << withSpeed(SquareFile, 3);
     QTest::newRow("speed panel, Esc twice")
@@ -325,7 +331,7 @@ void ClosingTest::closingAtAnyMoment_data()
         << withSpeed(SquareFile, 3);
     QTest::newRow("speed panel, slider held, window close")
         << SquareFile << false
-        << QStringLiteral("click:btParams wait:0.3 press:slow move:groove move:fast wait:0.3 "
+        << QStringLiteral("click:settingsButton wait:0.3 press:slow move:groove move:fast wait:0.3 "
                           "close wait:0.3 release")
         << withSpeed(SquareFile, 6);
 }
@@ -537,7 +543,7 @@ QStringList ClosingTest::asNobody(const QDir& top, bool pupil, QString* program,
 void ClosingTest::stateFileNotPlain_data()
 {
     QTest::addColumn<QString>("setUp");
-    QTest::addColumn<QByteArray>("saved");  // in what Zibbo.ini names; null: nothing to read
+    QTest::addColumn<QByteArray>("saved"); // in what Zibbo.ini names; null: nothing to read
     // What the file held, kept in Zibbo.ini.bak afterwards; null: none.
     QTest::addColumn<QByteArray>("backup");
     const QByteArray text = "Dear diary, today we drew a square.\n";
@@ -628,10 +634,11 @@ void ClosingTest::endingSignals_data()
     // A turn is recorded first, so the file saved shows the state of the
     // moment and not the one loaded.
     const QList<std::pair<const char*, QString>> moments{
-        {"run", QStringLiteral("click:btExecScript wait:2.5")},
+        {"run", QStringLiteral("click:runButton wait:2.5")},
         // Turned to the top edge, the jump is refused and the actor waits
         // for an answer to its bubble.
-        {"waiting bubble", QStringLiteral("click:btCmd02 wait:0.3 click:btCmd00 wait:0.6")},
+        {"waiting bubble",
+         QStringLiteral("click:turnLeftButton wait:0.3 click:jumpButton wait:0.6")},
     };
     const QList<std::pair<const char*, int>> endings{
         {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
@@ -859,7 +866,7 @@ void ClosingTest::sessionManagerRequests()
     QCOMPARE(readFile(stateFile).toHex(' '), SquareFileRecorded.toHex(' '));
     if (!ends) {
         QVERIFY2(run.running(), "the program ended on a request to save");
-        QVERIFY(run.click(btCmd02)); // and still answers the pupil
+        QVERIFY(run.click(turnLeftButton)); // and still answers the pupil
         QVERIFY(!run.settled().isNull());
         QVERIFY(m_x.key(QStringLiteral("Escape")));
     }

@@ -131,14 +131,15 @@ void DisplayEndToEndTest::switchedDisplayShowsTheWholeWindow()
 
         // The lowest and rightmost controls are where the layout puts them
         // on the screen: pressed there, they act.
-        QVERIFY(x.clickOnScreen(btMode.center()));
+        QVERIFY(x.clickOnScreen(recordButton.center()));
         QVERIFY2(
             !run.waitFor([](const QImage& s) { return bubbleShown(s, bubbleLabelAt(0)); }).isNull(),
             qPrintable(where + "no recording bubble after a press on the mode button"));
-        const QImage before = run.settled().copy(fmScript);
-        QVERIFY(x.clickOnScreen(btNTimes.center()));
-        QVERIFY2(!run.waitFor([&](const QImage& s) { return s.copy(fmScript) != before; }).isNull(),
-                 qPrintable(where + "the count button added no line"));
+        const QImage before = run.settled().copy(programPanel);
+        QVERIFY(x.clickOnScreen(timesButton.center()));
+        QVERIFY2(
+            !run.waitFor([&](const QImage& s) { return s.copy(programPanel) != before; }).isNull(),
+            qPrintable(where + "the count button added no line"));
         QVERIFY(x.clickOnScreen(somewhereOnTheField));
         keepShot(QStringLiteral("pressed-%1").arg(round), run.settled());
 

@@ -25,7 +25,7 @@ const QByteArray EightTurnsFile =
 // The field picture, where the actor stands and moves.
 constexpr QRect Field{0, 90, 570, 377};
 // Below the eleven rows of that program, on the notepad's ruled page.
-constexpr QPoint BelowTheRows{fmScript.left() + 100, fmScript.top() + 18 + 19 * 11 + 100};
+constexpr QPoint BelowTheRows{programPanel.left() + 100, programPanel.top() + 18 + 19 * 11 + 100};
 
 // The longest program the loader takes, at speed 1: jumps, with a step just
 // before the end line.
@@ -42,17 +42,17 @@ QByteArray MillionLinesFile()
 // panel's scroll box, without the scroll bar.
 constexpr QRect listRowAt(int top)
 {
-    return {fmScript.left() + 20, fmScript.top() + 18 + top, 181, 19};
+    return {programPanel.left() + 20, programPanel.top() + 18 + top, 181, 19};
 }
 
 bool running(const QImage& shot)
 {
-    return !shot.isNull() && !captionEnabled(shot, btCmd00);
+    return !shot.isNull() && !captionEnabled(shot, jumpButton);
 }
 
 bool idle(const QImage& shot)
 {
-    return !shot.isNull() && captionEnabled(shot, btCmd00);
+    return !shot.isNull() && captionEnabled(shot, jumpButton);
 }
 
 } // namespace
@@ -118,12 +118,12 @@ void EndToEndInputTest::notepadTakesNoInputDuringARun()
     QString error;
     const QImage started = startWith(folder, EightTurnsFile, run, &error);
     QVERIFY2(!started.isNull(), qPrintable(error));
-    const QImage directMode = started.copy(btMode);
+    const QImage directMode = started.copy(recordButton);
 
-    QVERIFY(run.click(btExecScript));
+    QVERIFY(run.click(runButton));
     const QImage during = run.waitFor(running);
     QVERIFY2(!during.isNull(), "the run did not start");
-    const QImage modeDuring = during.copy(btMode);
+    const QImage modeDuring = during.copy(recordButton);
 
     // Clicks on the page, on a row, and the list's keys.
     QVERIFY(run.click(BelowTheRows));
@@ -133,11 +133,11 @@ void EndToEndInputTest::notepadTakesNoInputDuringARun()
     const QImage afterInput = run.grab();
     keepShot(QStringLiteral("input-during-run"), afterInput);
     QVERIFY2(running(afterInput), "the run ended too soon for the test");
-    QVERIFY2(afterInput.copy(btMode) == modeDuring, "the mode button changed during the run");
+    QVERIFY2(afterInput.copy(recordButton) == modeDuring, "the mode button changed during the run");
     QVERIFY2(!bubbleShown(afterInput, bubbleLabelAt(0)), "a bubble during a run of turns");
 
     if (stop) {
-        QVERIFY(run.click(btExecScript));
+        QVERIFY(run.click(runButton));
         QVERIFY2(!run.waitFor(idle).isNull(), "the run did not stop");
     } else {
         const QImage done = run.waitFor(
@@ -151,17 +151,17 @@ void EndToEndInputTest::notepadTakesNoInputDuringARun()
     }
     const QImage after = run.settled();
     keepShot(QStringLiteral("after-run"), after);
-    QVERIFY2(after.copy(btMode) == directMode, "not in direct mode after the run");
+    QVERIFY2(after.copy(recordButton) == directMode, "not in direct mode after the run");
     QVERIFY2(!bubbleShown(after, bubbleLabelAt(0)), "a bubble after the run");
 
     // "Стрибни" acts at once: the actor moves and the program stays.
-    QVERIFY(run.click(btCmd00));
+    QVERIFY(run.click(jumpButton));
     QVERIFY2(
         !run.waitFor([&](const QImage& s) { return s.copy(Field) != after.copy(Field); }).isNull(),
         "the actor did not jump");
     const QImage jumped = run.settled();
     keepShot(QStringLiteral("jumped"), jumped);
-    QVERIFY2(jumped.copy(fmScript) == after.copy(fmScript), "the program changed");
+    QVERIFY2(jumped.copy(programPanel) == after.copy(programPanel), "the program changed");
 
     QVERIFY(m_x.key(QStringLiteral("Escape")));
     QCOMPARE(run.exitCode(), 0);
@@ -188,7 +188,7 @@ void EndToEndInputTest::hiddenSpeedPanelTakesNoKeys()
 
     // A click on the slider's handle gives it the focus and leaves it where
     // it is.
-    QVERIFY(run.click(btParams));
+    QVERIFY(run.click(settingsButton));
     const QImage shown = run.waitFor([](const QImage& s) { return speedShown(s) == 1; });
     QVERIFY2(!shown.isNull(), "the speed panel does not show speed 1");
     QVERIFY(run.click(QPoint(*sliderHandle(shown), SliderHandleRow)));
@@ -200,7 +200,7 @@ void EndToEndInputTest::hiddenSpeedPanelTakesNoKeys()
     else if (hide == QLatin1String("field"))
         QVERIFY(run.click(somewhereOnTheField));
     else
-        QVERIFY(run.click(btExecScript));
+        QVERIFY(run.click(runButton));
     QVERIFY2(!run.waitFor([](const QImage& s) { return !speedPanelShown(s); }).isNull(),
              "the speed panel stays");
 
@@ -263,7 +263,9 @@ void EndToEndInputTest::listKeysReachTheEndOfAMillionLines()
              .isNull());
     const QImage before = run.settled();
     QVERIFY(m_x.key(QStringLiteral("Delete")));
-    QVERIFY(!run.waitFor([&](const QImage& s) { return s.copy(fmScript) != before.copy(fmScript); })
+    QVERIFY(!run.waitFor([&](const QImage& s) {
+                    return s.copy(programPanel) != before.copy(programPanel);
+                })
                  .isNull());
     keepShot(QStringLiteral("million-deleted"), run.settled());
 

@@ -36,23 +36,23 @@ constexpr int ChunkEvents = 40;
 
 // Places worth pressing more often than chance would: every control.
 const QList<QRect> Controls{
-    btCmd00,
-    btCmd01,
-    btCmd02,
-    btCmd03,
-    btRepeat,
-    btWhileExists,
-    btNTimesUp,
-    btNTimesDown,
-    btNTimes,
-    btMode,
-    btExecScript,
-    btRestart,
-    btParams,
-    tbSpeed,
-    QRect(fmScript.left() + 20, fmScript.top() + 18, 181, 437), // the list
-    QRect(fmScript.left() + 24, fmScript.top() + 461, 23, 23),  // btDelete
-    QRect(fmScript.left() + 50, fmScript.top() + 461, 23, 23),  // btClear
+    jumpButton,
+    stepButton,
+    turnLeftButton,
+    turnRightButton,
+    repeatButton,
+    untilEdgeButton,
+    timesUpButton,
+    timesDownButton,
+    timesButton,
+    recordButton,
+    runButton,
+    restartButton,
+    settingsButton,
+    speedSlider,
+    QRect(programPanel.left() + 20, programPanel.top() + 18, 181, 437), // the list
+    QRect(programPanel.left() + 24, programPanel.top() + 461, 23, 23),  // deleteButton
+    QRect(programPanel.left() + 50, programPanel.top() + 461, 23, 23),  // clearButton
 };
 
 // Keys a pupil may strike. Esc is sent on its own (it may end the program);
@@ -136,7 +136,7 @@ private:
             button("click", 1);
         } else if (kind < 36) {
             // Runs start and stop at random.
-            moveTo(btExecScript.center());
+            moveTo(runButton.center());
             button("click", 1);
         } else if (kind < 41) {
             moveTo(point());
@@ -222,12 +222,13 @@ bool RandomSessionTest::bringToRest(ProgramRun& run)
         const QImage shot = run.grab();
         if (shot.isNull())
             return false;
-        const bool running = !captionEnabled(shot, btMode) || !captionEnabled(shot, btRestart);
+        const bool running =
+            !captionEnabled(shot, recordButton) || !captionEnabled(shot, restartButton);
         if (!running && shot == previous)
             return true;
         previous = shot;
         if (running)
-            run.click(btExecScript);
+            run.click(runButton);
         m_x.key(QStringLiteral("shift"));
         QThread::msleep(250);
     }
@@ -293,13 +294,13 @@ void RandomSessionTest::longRandomSession()
     QVERIFY(run->click(somewhereOnTheField)); // hides the speed panel, leaves recording
     QVERIFY(!run->settled().isNull());
     for (int round = 1; round <= 2; ++round) {
-        QVERIFY(run->click(btRestart));
+        QVERIFY(run->click(restartButton));
         const QImage cleared = run->waitFor(
             [](const QImage& s) { return trailRowAll(s, nodeX(0) + 2, nodeX(1) - 1, false); });
         keepShot(QStringLiteral("random-cleared-%1").arg(round), run->grab());
         QVERIFY2(!cleared.isNull(), "Почни з початку does not clear the field");
         QVERIFY(!run->settled().isNull());
-        QVERIFY(run->click(btCmd01));
+        QVERIFY(run->click(stepButton));
         const QImage stepped = run->waitFor(
             [](const QImage& s) { return trailRowAll(s, nodeX(0), nodeX(1) - 1, true); });
         keepShot(QStringLiteral("random-stepped-%1").arg(round), run->grab());

@@ -6,7 +6,7 @@
 #include "fakes/Fakes.h"
 #include "platform/Appearance.h"
 #include "program/StateFile.h"
-#include "ui/UScript.h"
+#include "ui/ProgramPanel.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -62,12 +62,12 @@ QByteArray littleEndian(qint32 value)
 }
 
 // The real program panel, made once: it only needs somewhere to live.
-class PanelOwner : public ScriptPanelOwner {
+class PanelOwner : public ProgramPanelOwner {
 public:
-    void SetEditMode(TEditMode) override {}
-    bool IsRunning() const override { return false; }
-    void CloseProgram() override {}
-    void PlaceScriptEdge(int, int) override {}
+    void setEditMode(EditMode) override {}
+    bool isRunning() const override { return false; }
+    void closeProgram() override {}
+    void placePanelEdge(int, int) override {}
 };
 
 // The real panel in a window, made once: a widget per input would cost more
@@ -78,14 +78,14 @@ struct PanelHost {
     PanelOwner owner; // outlives the window, whose child calls it
     EditorFixture world;
     QWidget window;
-    TfmScript* panel;
+    ProgramPanel* panel;
     PanelHost(int& argc, char** argv)
-        : app(argc, argv), panel(new TfmScript(&window, owner, world.editor, world.run))
+        : app(argc, argv), panel(new ProgramPanel(&window, owner, world.editor, world.run))
     {
     }
 };
 PanelHost* host = nullptr;
-TfmScript* realPanel = nullptr;
+ProgramPanel* realPanel = nullptr;
 
 // Lays the loaded program out in the real panel and paints it, at the top
 // and scrolled to the last line.
@@ -99,7 +99,7 @@ void showInRealPanel(const Program& program)
     realPanel->showLine(0);
     FUZZ_CHECK(!realPanel->grab().isNull());
     realPanel->showLine(program.size() - 1);
-    FUZZ_CHECK(realPanel->ScrollPosition() >= 0);
+    FUZZ_CHECK(realPanel->scrollPosition() >= 0);
     FUZZ_CHECK(!realPanel->grab().isNull());
     realPanel->showLine(-1);
 }

@@ -36,7 +36,7 @@ std::vector<Animation> thoughtBubbles();
 
 QImage fieldPaper();     // "Canva"
 QImage landscapeStrip(); // the top of the main window
-QImage bottomPanel();    // Image2
+QImage bottomPanel();    // bottomPanel
 std::vector<Still> notepadEdges();
 std::vector<Still> buttonGlyphs();
 

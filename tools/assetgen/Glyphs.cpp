@@ -185,9 +185,9 @@ void drawSheet(QPainter& p, bool enabled)
 std::vector<Still> buttonGlyphs()
 {
     return {
-        {AssetName::NTimesUpGlyph.toString().toUpper(), arrowStrip(true)},
-        {AssetName::NTimesDownGlyph.toString().toUpper(), arrowStrip(false)},
-        {AssetName::NTimesGlyph.toString().toUpper(), loopCountStrip()},
+        {AssetName::TimesUpGlyph.toString().toUpper(), arrowStrip(true)},
+        {AssetName::TimesDownGlyph.toString().toUpper(), arrowStrip(false)},
+        {AssetName::TimesGlyph.toString().toUpper(), loopCountStrip()},
         {AssetName::DeleteGlyph.toString().toUpper(), pageGlyphStrip(drawCross)},
         {AssetName::ClearGlyph.toString().toUpper(), pageGlyphStrip(drawSheet)},
     };

@@ -156,7 +156,7 @@ QImage mockComposition(const std::vector<Animation>& animations, const std::vect
     };
 
     p.fillRect(QRect(0, 88, 801, 382), QColor(252, 242, 205));
-    still(AssetName::Canva, {0, 90});
+    still(AssetName::FieldPaper, {0, 90});
     // A few trails, drawn the way the program draws them.
     p.setPen(QColor(128, 128, 128));
     p.drawLine(QPoint(70, 103), QPoint(130, 103));
@@ -165,7 +165,7 @@ QImage mockComposition(const std::vector<Animation>& animations, const std::vect
     p.drawLine(QPoint(130, 104), QPoint(130, 184));
     p.setPen(QColor(128, 128, 128));
     p.drawLine(QPoint(129, 104), QPoint(129, 184));
-    still(AssetName::MainImage2, {0, 467});
+    still(AssetName::BottomPanel, {0, 467});
     const QColor cmd(204, 204, 153), cmdPen(102, 51, 0), loop(206, 202, 176), grey(204, 204, 204);
     button({15, 492, 105, 30}, QStringLiteral("Стрибни"), cmd, cmdPen, 30, false);
     button({135, 492, 97, 30}, QStringLiteral("Зроби крок"), cmd, cmdPen, 30, false);
@@ -193,9 +193,9 @@ QImage mockComposition(const std::vector<Animation>& animations, const std::vect
                     part.setPixel(x, y, 0);
         p.drawImage(at, part);
     };
-    glyph(AssetName::NTimesUpGlyph, 4, 0, {416, 560});
-    glyph(AssetName::NTimesDownGlyph, 4, 0, {416, 572});
-    glyph(AssetName::NTimesGlyph, 4, 0, {433, 560});
+    glyph(AssetName::TimesUpGlyph, 4, 0, {416, 560});
+    glyph(AssetName::TimesDownGlyph, 4, 0, {416, 572});
+    glyph(AssetName::TimesGlyph, 4, 0, {433, 560});
     {
         QFont f(QStringLiteral("Arial"));
         f.setPixelSize(12);
@@ -232,17 +232,17 @@ QImage mockComposition(const std::vector<Animation>& animations, const std::vect
     }
 
     // The program panel and the part of its binding outside it.
-    still(AssetName::MainScriptEdgeL, {569, 34});
+    still(AssetName::MainPanelEdge, {569, 34});
     const QPoint panel(575, 20);
     p.fillRect(QRect(panel, QSize(217, 496)), QColor(239, 239, 239));
     p.setPen(QColor(128, 128, 128));
     p.setBrush(Qt::white);
     p.drawRect(QRect(panel + QPoint(16, 16), QSize(200, 457)));
-    still(AssetName::ScriptEdgeU, panel);
-    still(AssetName::ScriptEdgeD, panel + QPoint(0, 473));
+    still(AssetName::PanelEdgeTop, panel);
+    still(AssetName::PanelEdgeBottom, panel + QPoint(0, 473));
     glyph(AssetName::DeleteGlyph, 2, 0, panel + QPoint(24 + 3, 461 + 3));
     glyph(AssetName::ClearGlyph, 2, 0, panel + QPoint(50 + 3, 461 + 3));
-    still(AssetName::ScriptEdgeL, panel + QPoint(0, 14));
+    still(AssetName::PanelEdgeLeft, panel + QPoint(0, 14));
     p.setPen(QColor(171, 230, 254));
     for (int k = 0; k < 20; ++k)
         p.drawLine(panel + QPoint(20, 18 + 75 + 19 * k),

@@ -468,9 +468,10 @@ std::vector<Still> notepadEdges()
     const QImage bottom = backdrop.copy(0, 473, PanelWidth, 23);
 
     return {
-        {AssetName::MainScriptEdgeL.toString().toUpper(), companion},
-        {AssetName::ScriptEdgeL.toString().toUpper(), panelEdge},
-        {AssetName::ScriptEdgeU.toString().toUpper(), top.convertToFormat(QImage::Format_RGB32)},
-        {AssetName::ScriptEdgeD.toString().toUpper(), bottom.convertToFormat(QImage::Format_RGB32)},
+        {AssetName::MainPanelEdge.toString().toUpper(), companion},
+        {AssetName::PanelEdgeLeft.toString().toUpper(), panelEdge},
+        {AssetName::PanelEdgeTop.toString().toUpper(), top.convertToFormat(QImage::Format_RGB32)},
+        {AssetName::PanelEdgeBottom.toString().toUpper(),
+         bottom.convertToFormat(QImage::Format_RGB32)},
     };
 }

@@ -92,9 +92,9 @@ int main(int argc, char** argv)
 
     std::vector<Still> stills;
     QImage canva = fieldPaper().convertToFormat(QImage::Format_RGB888); // 24-bit, no alpha
-    stills.push_back({AssetName::Canva.toString().toUpper(), canva});
+    stills.push_back({AssetName::FieldPaper.toString().toUpper(), canva});
     stills.push_back({AssetName::MainBackground.toString().toUpper(), landscapeStrip()});
-    stills.push_back({AssetName::MainImage2.toString().toUpper(), bottomPanel()});
+    stills.push_back({AssetName::BottomPanel.toString().toUpper(), bottomPanel()});
     for (Still& s : notepadEdges())
         stills.push_back(std::move(s));
     for (Still& s : buttonGlyphs())

@@ -1,8 +1,8 @@
-#include "ui/UParams.h"
+#include "ui/SpeedPanel.h"
 
 #include "platform/Colors.h"
+#include "platform/LatchButton.h"
 #include "platform/Shapes.h"
-#include "platform/SpeedButton.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -20,59 +20,59 @@ QFont panelFont()
 
 } // namespace
 
-TfmParams::TfmParams(QWidget* owner, SpeedButton* toggle) : QWidget(owner), m_toggle(toggle)
+SpeedPanel::SpeedPanel(QWidget* owner, LatchButton* toggle) : QWidget(owner), m_toggle(toggle)
 {
-    setObjectName(QStringLiteral("fmParams"));
+    setObjectName(QStringLiteral("speedPanel"));
     resize(241, 108);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, SystemColorValue(SystemColor::BtnFace));
+    palette.setColor(QPalette::Window, systemColorValue(SystemColor::BtnFace));
     setPalette(palette);
 
     auto* frame = new ShapeWidget(this, CanvasPen{}, CanvasBrush{Qt::white, Qt::NoBrush});
-    frame->setObjectName(QStringLiteral("Shape1"));
+    frame->setObjectName(QStringLiteral("frame"));
     frame->resize(size());
 
     auto* group = new QGroupBox(QStringLiteral("Швидкість"), this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
+    group->setObjectName(QStringLiteral("speedGroup"));
     group->setFont(panelFont());
     group->setGeometry(16, 8, 209, 89);
 
     auto* slow = new QLabel(QStringLiteral("Повільно"), group);
-    slow->setObjectName(QStringLiteral("Label1"));
+    slow->setObjectName(QStringLiteral("slowLabel"));
     slow->setFont(panelFont());
     slow->setGeometry(16, 56, 46, 13);
     auto* fast = new QLabel(QStringLiteral("Швидко"), group);
-    fast->setObjectName(QStringLiteral("Label2"));
+    fast->setObjectName(QStringLiteral("fastLabel"));
     fast->setFont(panelFont());
     fast->setGeometry(160, 56, 39, 13);
 
-    tbSpeed = new QSlider(Qt::Horizontal, group);
-    tbSpeed->setObjectName(QStringLiteral("tbSpeed"));
-    tbSpeed->setGeometry(24, 24, 161, 33);
-    tbSpeed->setRange(1, 6);
-    tbSpeed->setValue(1);
-    tbSpeed->setSingleStep(1);
-    tbSpeed->setPageStep(2);
-    tbSpeed->setTickInterval(1);
-    tbSpeed->setTickPosition(QSlider::TicksBelow);
-    tbSpeed->setFocusPolicy(Qt::StrongFocus);
+    speedSlider = new QSlider(Qt::Horizontal, group);
+    speedSlider->setObjectName(QStringLiteral("speedSlider"));
+    speedSlider->setGeometry(24, 24, 161, 33);
+    speedSlider->setRange(1, 6);
+    speedSlider->setValue(1);
+    speedSlider->setSingleStep(1);
+    speedSlider->setPageStep(2);
+    speedSlider->setTickInterval(1);
+    speedSlider->setTickPosition(QSlider::TicksBelow);
+    speedSlider->setFocusPolicy(Qt::StrongFocus);
 
     hide();
 }
 
-int TfmParams::speed() const
+int SpeedPanel::speed() const
 {
-    return tbSpeed->value();
+    return speedSlider->value();
 }
 
-void TfmParams::setSpeed(int speed)
+void SpeedPanel::setSpeed(int speed)
 {
     // The track bar keeps its position within its range.
-    tbSpeed->setValue(speed);
+    speedSlider->setValue(speed);
 }
 
-void TfmParams::showEvent(QShowEvent* event)
+void SpeedPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
@@ -81,19 +81,19 @@ void TfmParams::showEvent(QShowEvent* event)
     move(m_toggle->x() + m_toggle->width() - width(), m_toggle->y() - height() - 2);
 }
 
-void TfmParams::hideEvent(QHideEvent* event)
+void SpeedPanel::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
-    m_toggle->SetDown(false);
+    m_toggle->setDown(false);
     // A clicked track bar keeps the focus when its panel hides, as no other
     // control takes it; its keys would then change the speed unseen.
     if (isAncestorOf(window()->focusWidget()))
         parentWidget()->setFocus(Qt::OtherFocusReason);
 }
 
-void TfmParams::keyPressEvent(QKeyEvent* event)
+void SpeedPanel::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         hide();
@@ -102,7 +102,7 @@ void TfmParams::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TfmParams::mousePressEvent(QMouseEvent* event)
+void SpeedPanel::mousePressEvent(QMouseEvent* event)
 {
     // Presses on the panel are its own and never reach the main window.
     event->accept();

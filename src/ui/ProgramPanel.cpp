@@ -1,4 +1,4 @@
-#include "ui/UScript.h"
+#include "ui/ProgramPanel.h"
 
 #include "platform/Assets.h"
 #include "platform/Colors.h"
@@ -11,6 +11,7 @@
 #include "program/Program.h"
 #include "program/ProgramTexts.h"
 #include "program/RunState.h"
+#include "ui/Palette.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -26,8 +27,6 @@ namespace {
 constexpr int BoxHeight = 437;
 constexpr int ScrollBarSize = 16;
 constexpr int FirstRuledLine = 75;
-
-const QRgb RulingColor = qRgb(171, 230, 254); // 16705195
 
 QFont listFont(bool bold)
 {
@@ -56,110 +55,110 @@ PictureBox* picture(QWidget* parent, QStringView asset, QPoint at, bool seeThrou
 
 } // namespace
 
-TfmScript::TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner, ProgramEditor& editor,
-                     const RunState& run)
+ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner, ProgramEditor& editor,
+                           const RunState& run)
     : QWidget(mainWindow), m_owner(owner), m_editor(editor), m_program(editor.program()), m_run(run)
 {
-    setObjectName(QStringLiteral("fmScript"));
+    setObjectName(QStringLiteral("programPanel"));
     resize(217, 496);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, SystemColorValue(SystemColor::BtnFace));
+    palette.setColor(QPalette::Window, systemColorValue(SystemColor::BtnFace));
     setPalette(palette);
 
-    shpNotepad = new ShapeWidget(this, CanvasPen{QColor(128, 128, 128)}, CanvasBrush{Qt::white});
-    shpNotepad->setGeometry(16, 16, 201, 458);
-    ImgScriptEdgeU = picture(this, AssetName::ScriptEdgeU, {0, 0}, false);
-    ImgScriptEdgeD = picture(this, AssetName::ScriptEdgeD, {0, 473}, false);
+    notepad = new ShapeWidget(this, CanvasPen{Palette::Shadow}, CanvasBrush{Qt::white});
+    notepad->setGeometry(16, 16, 201, 458);
+    panelEdgeTop = picture(this, AssetName::PanelEdgeTop, {0, 0}, false);
+    panelEdgeBottom = picture(this, AssetName::PanelEdgeBottom, {0, 473}, false);
 
-    btDelete = new FlatGlyphButton(this);
-    btDelete->setGeometry(24, 461, 23, 23);
-    btDelete->SetGlyph(loadBitmapAsset(AssetName::DeleteGlyph));
-    btDelete->SetNumGlyphs(2);
-    btDelete->setToolTip(QStringLiteral("Зітри команду"));
-    btClear = new FlatGlyphButton(this);
-    btClear->setGeometry(50, 461, 23, 23);
-    btClear->SetGlyph(loadBitmapAsset(AssetName::ClearGlyph));
-    btClear->SetNumGlyphs(2);
-    btClear->setToolTip(QStringLiteral("Пиши нову програму"));
+    deleteButton = new FlatGlyphButton(this);
+    deleteButton->setGeometry(24, 461, 23, 23);
+    deleteButton->setGlyph(loadBitmapAsset(AssetName::DeleteGlyph));
+    deleteButton->setNumGlyphs(2);
+    deleteButton->setToolTip(QStringLiteral("Зітри команду"));
+    clearButton = new FlatGlyphButton(this);
+    clearButton->setGeometry(50, 461, 23, 23);
+    clearButton->setGlyph(loadBitmapAsset(AssetName::ClearGlyph));
+    clearButton->setNumGlyphs(2);
+    clearButton->setToolTip(QStringLiteral("Пиши нову програму"));
 
-    ImgScriptEdgeL = picture(this, AssetName::ScriptEdgeL, {0, 14}, true);
+    panelEdgeLeft = picture(this, AssetName::PanelEdgeLeft, {0, 14}, true);
 
-    sbScript = new ScrollBox(this);
-    sbScript->setObjectName(QStringLiteral("sbScript"));
-    sbScript->setGeometry(20, 18, 181, BoxHeight);
-    sbScript->setFrameShape(QFrame::NoFrame);
-    sbScript->setFocusPolicy(Qt::NoFocus);
-    sbScript->SetWindowStep(RowHeight);
-    sbScript->verticalScrollBar()->setSingleStep(RowHeight);
-    sbScript->horizontalScrollBar()->setSingleStep(RowHeight);
-    sbScript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sbScript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette white = sbScript->palette();
+    listScroller = new ScrollBox(this);
+    listScroller->setObjectName(QStringLiteral("listScroller"));
+    listScroller->setGeometry(20, 18, 181, BoxHeight);
+    listScroller->setFrameShape(QFrame::NoFrame);
+    listScroller->setFocusPolicy(Qt::NoFocus);
+    listScroller->setWindowStep(RowHeight);
+    listScroller->verticalScrollBar()->setSingleStep(RowHeight);
+    listScroller->horizontalScrollBar()->setSingleStep(RowHeight);
+    listScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette white = listScroller->palette();
     white.setColor(QPalette::Window, Qt::white);
-    sbScript->setPalette(white);
-    sbScript->viewport()->setAutoFillBackground(true);
-    sbScript->viewport()->setPalette(white);
+    listScroller->setPalette(white);
+    listScroller->viewport()->setAutoFillBackground(true);
+    listScroller->viewport()->setPalette(white);
 
     m_content = new QWidget;
     m_content->setAutoFillBackground(true);
     m_content->setPalette(white);
     for (int k = 0; k < int(ruledLines.size()); ++k) {
-        ruledLines[k] = new ShapeWidget(m_content, CanvasPen{QColor(RulingColor)},
+        ruledLines[k] = new ShapeWidget(m_content, CanvasPen{Palette::Ruling},
                                         CanvasBrush{Qt::white, Qt::NoBrush});
         ruledLines[k]->setGeometry(0, FirstRuledLine + RowHeight * k, 168, 1);
     }
-    lbScript = new OwnerDrawListBox(m_content);
-    lbScript->setObjectName(QStringLiteral("lbScript"));
-    lbScript->SetRowHeight(RowHeight);
-    lbScript->setFont(listFont(false));
-    lbScript->SetTextColor(ColorFromNumber(6299648));
-    lbScript->SetDrawRow([this](QPainter& canvas, int row, const QRect& rect,
-                                const OwnerDrawListBox::RowCanvas& prepared) {
-        lbScriptDrawItem(canvas, row, rect, prepared.brush, prepared.text);
+    programList = new OwnerDrawListBox(m_content);
+    programList->setObjectName(QStringLiteral("programList"));
+    programList->setRowHeight(RowHeight);
+    programList->setFont(listFont(false));
+    programList->setTextColor(Palette::ProgramText);
+    programList->setDrawRow([this](QPainter& canvas, int row, const QRect& rect,
+                                   const OwnerDrawListBox::RowCanvas& prepared) {
+        drawRow(canvas, row, rect, prepared.brush, prepared.text);
     });
-    sbScript->SetContents(m_content);
-    sbScript->SetContentsSize(181, BoxHeight);
-    connect(sbScript, &ScrollBox::windowMoved, this, &TfmScript::placeWindow);
+    listScroller->setContents(m_content);
+    listScroller->setContentsSize(181, BoxHeight);
+    connect(listScroller, &ScrollBox::windowMoved, this, &ProgramPanel::placeWindow);
     m_content->installEventFilter(this);
-    sbScript->viewport()->installEventFilter(this);
+    listScroller->viewport()->installEventFilter(this);
 
-    ListMinWidth = shpNotepad->x() + shpNotepad->width() - 16 - sbScript->x();
+    listMinWidth = notepad->x() + notepad->width() - 16 - listScroller->x();
 
-    connect(lbScript, &OwnerDrawListBox::userChangedSelection, this,
-            [this] { RunGuarded([this] { lbScriptClick(); }); });
-    connect(lbScript, &OwnerDrawListBox::keyDown, this,
-            [this](QKeyEvent* event) { RunGuarded([&] { lbScriptKeyDown(event); }); });
-    connect(btDelete, &SpeedButton::clicked, this,
-            [this] { RunGuarded([this] { btDeleteClick(); }); });
-    connect(btClear, &SpeedButton::clicked, this,
-            [this] { RunGuarded([this] { btClearClick(); }); });
+    connect(programList, &OwnerDrawListBox::userChangedSelection, this,
+            [this] { RunGuarded([this] { onListClicked(); }); });
+    connect(programList, &OwnerDrawListBox::keyDown, this,
+            [this](QKeyEvent* event) { RunGuarded([&] { onListKeyPressed(event); }); });
+    connect(deleteButton, &LatchButton::clicked, this,
+            [this] { RunGuarded([this] { onDeleteClicked(); }); });
+    connect(clearButton, &LatchButton::clicked, this,
+            [this] { RunGuarded([this] { onClearClicked(); }); });
 
     hide();
 }
 
-int TfmScript::SelectedLine() const
+int ProgramPanel::selectedLine() const
 {
-    const int selected = lbScript->ItemIndex();
-    return selected >= 0 ? selected : SavedLine;
+    const int selected = programList->itemIndex();
+    return selected >= 0 ? selected : savedLine;
 }
 
-int TfmScript::selectedItem() const
+int ProgramPanel::selectedItem() const
 {
-    return lbScript->ItemIndex();
+    return programList->itemIndex();
 }
 
-int TfmScript::ScrollPosition() const
+int ProgramPanel::scrollPosition() const
 {
-    return sbScript->verticalScrollBar()->value();
+    return listScroller->verticalScrollBar()->value();
 }
 
-int TfmScript::ClientHeight() const
+int ProgramPanel::clientHeight() const
 {
     return BoxHeight - (m_horizontalBar ? ScrollBarSize : 0);
 }
 
-int TfmScript::textWidth(const ProgramLine& line) const
+int ProgramPanel::textWidth(const ProgramLine& line) const
 {
     // Only an "N разів" line's text depends on its count.
     const quint16 key = quint16(line.code << 8 | (line.code == Command::Times ? line.count : 0));
@@ -172,31 +171,31 @@ int TfmScript::textWidth(const ProgramLine& line) const
     return width;
 }
 
-int TfmScript::LineWidth(int i) const
+int ProgramPanel::lineWidth(int i) const
 {
     const int text = m_program.contains(i) ? textWidth(m_program[i]) : 0;
     return text + 10 * m_program.nestLevel(i) + 10;
 }
 
-void TfmScript::layoutList()
+void ProgramPanel::layoutList()
 {
     // Scroll positions are pixels and must stay within an int; no program
     // the loader accepts comes near that.
     constexpr qint64 MaxHeight = std::numeric_limits<int>::max();
     const qint64 h = RowHeight;
-    const int n = lbScript->Count();
-    int w = ListMinWidth;
+    const int n = programList->count();
+    int w = listMinWidth;
     for (int i = 0; i < n; ++i)
-        w = std::max(w, LineWidth(i));
+        w = std::max(w, lineWidth(i));
     qint64 ht = n * h;
 
-    const bool needsScrolling = ht > BoxHeight || w > ListMinWidth;
-    const int boxWidth = needsScrolling ? ListMinWidth + ScrollBarSize : ListMinWidth;
-    if (w > ListMinWidth && w <= boxWidth)
+    const bool needsScrolling = ht > BoxHeight || w > listMinWidth;
+    const int boxWidth = needsScrolling ? listMinWidth + ScrollBarSize : listMinWidth;
+    if (w > listMinWidth && w <= boxWidth)
         w = boxWidth + 1;
     // A horizontal bar takes 16 pixels; 3 more keep the largest scroll
     // position a whole number of rows.
-    if (w > ListMinWidth)
+    if (w > listMinWidth)
         ht += h - ScrollBarSize;
 
     m_listWidth = w;
@@ -214,99 +213,100 @@ void TfmScript::layoutList()
         vertical = contents.height() > BoxHeight - (horizontal ? ScrollBarSize : 0);
     }
     m_horizontalBar = horizontal;
-    m_scrollRange = std::max(0, contents.height() - ClientHeight());
+    m_scrollRange = std::max(0, contents.height() - clientHeight());
 
-    sbScript->resize(boxWidth, BoxHeight);
-    sbScript->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
+    listScroller->resize(boxWidth, BoxHeight);
+    listScroller->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
+                                                          : Qt::ScrollBarAlwaysOff);
+    listScroller->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn
                                                       : Qt::ScrollBarAlwaysOff);
-    sbScript->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    sbScript->SetContentsSize(contents.width(), contents.height());
+    listScroller->setContentsSize(contents.width(), contents.height());
     placeWindow();
     // Set at once, so that showLine can rely on it even while the box is
     // hidden and its own update is still pending.
-    sbScript->verticalScrollBar()->setRange(0, m_scrollRange);
-    sbScript->horizontalScrollBar()->setRange(
+    listScroller->verticalScrollBar()->setRange(0, m_scrollRange);
+    listScroller->horizontalScrollBar()->setRange(
         0, std::max(0, contents.width() - (boxWidth - (vertical ? ScrollBarSize : 0))));
 }
 
-void TfmScript::showLine(int a)
+void ProgramPanel::showLine(int a)
 {
     if (a != -1) {
         const qint64 h = RowHeight;
-        const int n = lbScript->Count();
+        const int n = programList->count();
         const int m = (a > 0 && a < n - 1) ? 2 : 1;
-        const qint64 c = ClientHeight();
-        qint64 p = ScrollPosition();
+        const qint64 c = clientHeight();
+        qint64 p = scrollPosition();
         while (h * (a + m) > c + p && p < m_scrollRange)
             p = std::min<qint64>(p + h, m_scrollRange);
         while (h * (a - m + 1) < p && p > 0)
             p = std::max<qint64>(p - h, 0);
-        sbScript->verticalScrollBar()->setValue(int(p));
+        listScroller->verticalScrollBar()->setValue(int(p));
     }
-    lbScript->SetItemIndex(a);
-    UpdateButtons();
+    programList->setItemIndex(a);
+    updateButtons();
 }
 
-void TfmScript::UpdateButtons()
+void ProgramPanel::updateButtons()
 {
-    if (m_owner.IsRunning()) {
-        btDelete->setEnabled(false);
-        btClear->setEnabled(false);
+    if (m_owner.isRunning()) {
+        deleteButton->setEnabled(false);
+        clearButton->setEnabled(false);
         return;
     }
-    const int selected = lbScript->ItemIndex();
-    btDelete->setEnabled(selected > 1 && selected < lbScript->Count() - 1);
-    btClear->setEnabled(!m_program.isEmptyProgram());
+    const int selected = programList->itemIndex();
+    deleteButton->setEnabled(selected > 1 && selected < programList->count() - 1);
+    clearButton->setEnabled(!m_program.isEmptyProgram());
 }
 
-void TfmScript::BeginRecording()
+void ProgramPanel::beginRecording()
 {
-    if (lbScript->hasFocus())
+    if (programList->hasFocus())
         return;
-    lbScript->setFocus(Qt::OtherFocusReason);
-    showLine(SelectedLine());
+    programList->setFocus(Qt::OtherFocusReason);
+    showLine(selectedLine());
 }
 
-void TfmScript::EndRecording()
+void ProgramPanel::endRecording()
 {
-    SavedLine = SelectedLine();
+    savedLine = selectedLine();
     showLine(-1);
     // The keyboard focus goes to the main window itself.
     if (QWidget* main = parentWidget())
         main->setFocus(Qt::OtherFocusReason);
 }
 
-void TfmScript::setScrollBoxVisible(bool visible)
+void ProgramPanel::setScrollBoxVisible(bool visible)
 {
-    sbScript->setVisible(visible);
+    listScroller->setVisible(visible);
 }
 
-void TfmScript::insertItem(int index, const QString& text)
+void ProgramPanel::insertItem(int index, const QString& text)
 {
-    lbScript->InsertItem(index, text);
+    programList->insertItem(index, text);
 }
 
-void TfmScript::deleteItem(int index)
+void ProgramPanel::deleteItem(int index)
 {
-    lbScript->RemoveItem(index);
+    programList->removeItem(index);
 }
 
-void TfmScript::replaceItems(const QStringList& texts)
+void ProgramPanel::replaceItems(const QStringList& texts)
 {
-    lbScript->SetItems(texts);
+    programList->setItems(texts);
 }
 
-void TfmScript::focusList()
+void ProgramPanel::focusList()
 {
-    lbScript->setFocus(Qt::OtherFocusReason);
+    programList->setFocus(Qt::OtherFocusReason);
 }
 
-void TfmScript::lbScriptDrawItem(QPainter& canvas, int row, const QRect& rect, const QColor& brush,
-                                 const QColor& text)
+void ProgramPanel::drawRow(QPainter& canvas, int row, const QRect& rect, const QColor& brush,
+                           const QColor& text)
 {
     canvas.fillRect(rect, brush);
     // The row's own ruling on its bottom pixel row continues the page's rules.
-    canvas.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), QColor(RulingColor));
+    canvas.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Palette::Ruling);
 
     if (!m_program.contains(row))
         return;
@@ -320,7 +320,7 @@ void TfmScript::lbScriptDrawItem(QPainter& canvas, int row, const QRect& rect, c
         if (code == Command::Repeat || code == Command::UntilEdge || code == Command::Times) {
             font.setBold(true);
             if (m_program.lineIsFaulty(row))
-                textColor = QColor(255, 0, 0);
+                textColor = Palette::Fault;
         }
         // The guides keep the colour the text had before a fault made it red.
         const int level = m_program.nestLevel(row);
@@ -335,7 +335,7 @@ void TfmScript::lbScriptDrawItem(QPainter& canvas, int row, const QRect& rect, c
                     lineText(m_program, row));
 }
 
-void TfmScript::lbScriptKeyDown(QKeyEvent* event)
+void ProgramPanel::onListKeyPressed(QKeyEvent* event)
 {
     const int lines = m_program.size();
     switch (event->key()) {
@@ -346,65 +346,65 @@ void TfmScript::lbScriptKeyDown(QKeyEvent* event)
         showLine(0);
         break;
     case Qt::Key_Up:
-        if (SelectedLine() > 0)
-            showLine(SelectedLine() - 1);
+        if (selectedLine() > 0)
+            showLine(selectedLine() - 1);
         break;
     case Qt::Key_Down:
-        if (SelectedLine() < lines - 1)
-            showLine(SelectedLine() + 1);
+        if (selectedLine() < lines - 1)
+            showLine(selectedLine() + 1);
         break;
     case Qt::Key_Delete:
-        btDeleteClick();
+        onDeleteClicked();
         break;
     case Qt::Key_F4:
         if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier))
-            m_owner.CloseProgram();
+            m_owner.closeProgram();
         break;
     default:
         break;
     }
 }
 
-void TfmScript::lbScriptClick()
+void ProgramPanel::onListClicked()
 {
-    m_owner.SetEditMode(emRecord);
-    UpdateButtons();
+    m_owner.setEditMode(EditMode::Recording);
+    updateButtons();
 }
 
-void TfmScript::btDeleteClick()
+void ProgramPanel::onDeleteClicked()
 {
     if (m_run.isBusy())
         return;
-    m_owner.SetEditMode(emRecord);
+    m_owner.setEditMode(EditMode::Recording);
     m_editor.deleteSelected();
 }
 
-void TfmScript::btClearClick()
+void ProgramPanel::onClearClicked()
 {
     if (m_run.isBusy())
         return;
-    m_owner.SetEditMode(emRecord);
+    m_owner.setEditMode(EditMode::Recording);
     m_editor.newProgram();
 }
 
-void TfmScript::placeWindow()
+void ProgramPanel::placeWindow()
 {
     // The list and the ruled lines show the part of the page that the box's
     // window covers.
-    const int top = sbScript->WindowTop();
-    lbScript->SetWindowTop(top);
-    lbScript->setGeometry(0, 0, m_listWidth,
-                          std::clamp(m_listHeight - top, 0, sbScript->WindowExtent()));
+    const int top = listScroller->windowTop();
+    programList->setWindowTop(top);
+    programList->setGeometry(0, 0, m_listWidth,
+                             std::clamp(m_listHeight - top, 0, listScroller->windowExtent()));
     for (int k = 0; k < int(ruledLines.size()); ++k)
         ruledLines[k]->move(0, FirstRuledLine + RowHeight * k - top);
 }
 
-void TfmScript::followPosition()
+void ProgramPanel::followPosition()
 {
-    m_owner.PlaceScriptEdge(x() + ImgScriptEdgeL->width(), y() + ImgScriptEdgeL->y());
+    m_owner.placePanelEdge(x() + panelEdgeLeft->width(), y() + panelEdgeLeft->y());
 }
 
-void TfmScript::showEvent(QShowEvent* event)
+void ProgramPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
@@ -413,32 +413,32 @@ void TfmScript::showEvent(QShowEvent* event)
     }
 }
 
-void TfmScript::moveEvent(QMoveEvent* event)
+void ProgramPanel::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     followPosition();
 }
 
-void TfmScript::keyPressEvent(QKeyEvent* event)
+void ProgramPanel::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        m_owner.CloseProgram();
+        m_owner.closeProgram();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-void TfmScript::mousePressEvent(QMouseEvent* event)
+void ProgramPanel::mousePressEvent(QMouseEvent* event)
 {
     // Presses on the panel are its own and never reach the main window.
     event->accept();
 }
 
-bool TfmScript::eventFilter(QObject* watched, QEvent* event)
+bool ProgramPanel::eventFilter(QObject* watched, QEvent* event)
 {
     // A click on the box outside the list (below the rows, on the ruled
     // lines) counts as a click in the list.
-    if (watched == m_content || watched == sbScript->viewport()) {
+    if (watched == m_content || watched == listScroller->viewport()) {
         // A disabled panel (during a run) takes no clicks; filters see
         // presses on disabled widgets all the same.
         if (!static_cast<QWidget*>(watched)->isEnabled()) {
@@ -456,7 +456,7 @@ bool TfmScript::eventFilter(QObject* watched, QEvent* event)
                 static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
             m_contentPressed = false;
             if (click)
-                RunGuarded([this] { lbScriptClick(); });
+                RunGuarded([this] { onListClicked(); });
             return true;
         }
     }

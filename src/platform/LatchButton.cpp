@@ -1,4 +1,4 @@
-#include "platform/SpeedButton.h"
+#include "platform/LatchButton.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -7,13 +7,13 @@
 
 #include <algorithm>
 
-SpeedButton::SpeedButton(QWidget* parent) : QWidget(parent)
+LatchButton::LatchButton(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    m_state = RestingState();
+    m_state = restingState();
 }
 
-void SpeedButton::SetCaption(const QString& caption)
+void LatchButton::setCaption(const QString& caption)
 {
     if (caption == m_caption)
         return;
@@ -21,7 +21,7 @@ void SpeedButton::SetCaption(const QString& caption)
     update();
 }
 
-void SpeedButton::SetFontColor(const Color& color)
+void LatchButton::setFontColor(const Color& color)
 {
     if (color == m_fontColor)
         return;
@@ -29,7 +29,7 @@ void SpeedButton::SetFontColor(const Color& color)
     update();
 }
 
-void SpeedButton::SetGlyph(const QImage& glyph)
+void LatchButton::setGlyph(const QImage& glyph)
 {
     if (glyph == m_glyph)
         return;
@@ -37,7 +37,7 @@ void SpeedButton::SetGlyph(const QImage& glyph)
     update();
 }
 
-void SpeedButton::SetNumGlyphs(int count)
+void LatchButton::setNumGlyphs(int count)
 {
     count = std::clamp(count, 1, 4);
     if (count == m_numGlyphs)
@@ -46,7 +46,7 @@ void SpeedButton::SetNumGlyphs(int count)
     update();
 }
 
-void SpeedButton::SetDown(bool down)
+void LatchButton::setDown(bool down)
 {
     if (m_groupIndex == 0)
         down = false;
@@ -54,11 +54,11 @@ void SpeedButton::SetDown(bool down)
         return;
     m_down = down;
     if (m_down)
-        RaiseOthersInGroup();
-    SetState(RestingState());
+        raiseOthersInGroup();
+    setState(restingState());
 }
 
-void SpeedButton::SetGroupIndex(int index)
+void LatchButton::setGroupIndex(int index)
 {
     if (index == m_groupIndex)
         return;
@@ -68,12 +68,12 @@ void SpeedButton::SetGroupIndex(int index)
     if (m_groupIndex == 0)
         m_down = false;
     else
-        RaiseOthersInGroup();
+        raiseOthersInGroup();
     if (!m_tracking)
-        SetState(RestingState());
+        setState(restingState());
 }
 
-void SpeedButton::SetFlat(bool flat)
+void LatchButton::setFlat(bool flat)
 {
     if (flat == m_flat)
         return;
@@ -81,35 +81,35 @@ void SpeedButton::SetFlat(bool flat)
     update();
 }
 
-void SpeedButton::paintEvent(QPaintEvent*)
+void LatchButton::paintEvent(QPaintEvent*)
 {
     QPainter canvas(this);
-    Paint(canvas);
+    paint(canvas);
 }
 
-void SpeedButton::mousePressEvent(QMouseEvent* event)
+void LatchButton::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    const QPointer<SpeedButton> self(this);
+    const QPointer<LatchButton> self(this);
     emit mousePressed(event->button(), event->position().toPoint());
     // The receiver may have disabled or even deleted the button.
     if (!self || !isEnabled() || event->button() != Qt::LeftButton)
         return;
     m_tracking = true;
     if (!m_down)
-        SetState(bstDown);
+        setState(ButtonState::Down);
 }
 
-void SpeedButton::mouseMoveEvent(QMouseEvent* event)
+void LatchButton::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
     if (!m_tracking)
         return;
     const bool inside = rect().contains(event->position().toPoint());
-    SetState(m_down ? bstExclusive : (inside ? bstDown : bstUp));
+    setState(m_down ? ButtonState::Latched : (inside ? ButtonState::Down : ButtonState::Up));
 }
 
-void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
+void LatchButton::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
     if (!m_tracking)
@@ -119,36 +119,36 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
     if (inside && m_groupIndex != 0) {
         if (!m_down) {
             m_down = true;
-            RaiseOthersInGroup();
+            raiseOthersInGroup();
         } else if (m_allowAllUp) {
             m_down = false;
         }
     }
     // Settle the look before announcing the click: the receiver may run for
     // a long time while events keep flowing.
-    SetState(RestingState());
+    setState(restingState());
     if (inside)
         emit clicked();
 }
 
-void SpeedButton::changeEvent(QEvent* event)
+void LatchButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) {
         m_tracking = false;
-        m_state = RestingState();
+        m_state = restingState();
         update();
     }
     QWidget::changeEvent(event);
 }
 
-void SpeedButton::hideEvent(QHideEvent* event)
+void LatchButton::hideEvent(QHideEvent* event)
 {
     // A hidden button gets no release; don't leave it looking pressed.
-    StopTracking();
+    stopTracking();
     QWidget::hideEvent(event);
 }
 
-void SpeedButton::enterEvent(QEnterEvent* event)
+void LatchButton::enterEvent(QEnterEvent* event)
 {
     m_mouseInControl = true;
     if (m_flat)
@@ -156,7 +156,7 @@ void SpeedButton::enterEvent(QEnterEvent* event)
     QWidget::enterEvent(event);
 }
 
-void SpeedButton::leaveEvent(QEvent* event)
+void LatchButton::leaveEvent(QEvent* event)
 {
     m_mouseInControl = false;
     if (m_flat)
@@ -164,14 +164,14 @@ void SpeedButton::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-ButtonState SpeedButton::RestingState() const
+ButtonState LatchButton::restingState() const
 {
     if (!isEnabled())
-        return bstDisabled;
-    return m_down && m_groupIndex != 0 ? bstExclusive : bstUp;
+        return ButtonState::Disabled;
+    return m_down && m_groupIndex != 0 ? ButtonState::Latched : ButtonState::Up;
 }
 
-void SpeedButton::SetState(ButtonState state)
+void LatchButton::setState(ButtonState state)
 {
     if (state == m_state)
         return;
@@ -179,24 +179,24 @@ void SpeedButton::SetState(ButtonState state)
     update();
 }
 
-void SpeedButton::RaiseOthersInGroup()
+void LatchButton::raiseOthersInGroup()
 {
     if (m_groupIndex == 0 || !parentWidget())
         return;
-    const auto siblings = parentWidget()->findChildren<SpeedButton*>(Qt::FindDirectChildrenOnly);
-    for (SpeedButton* other : siblings) {
+    const auto siblings = parentWidget()->findChildren<LatchButton*>(Qt::FindDirectChildrenOnly);
+    for (LatchButton* other : siblings) {
         if (other != this && other->m_groupIndex == m_groupIndex && other->m_down) {
             other->m_down = false;
             if (!other->m_tracking)
-                other->SetState(other->RestingState());
+                other->setState(other->restingState());
         }
     }
 }
 
-void SpeedButton::StopTracking()
+void LatchButton::stopTracking()
 {
     if (!m_tracking)
         return;
     m_tracking = false;
-    SetState(RestingState());
+    setState(restingState());
 }

@@ -5,18 +5,18 @@
 #include <QWidget>
 
 class QSlider;
-class SpeedButton;
+class LatchButton;
 
 // The speed panel: a small frame with the speed track bar, shown above its
 // toggle button on the main window. The track bar's position is the speed.
-class TfmParams : public QWidget, public SpeedSetting {
+class SpeedPanel : public QWidget, public SpeedSetting {
     Q_OBJECT
 
 public:
     // `toggle` is the main window's button that shows and hides the panel.
-    TfmParams(QWidget* owner, SpeedButton* toggle);
+    SpeedPanel(QWidget* owner, LatchButton* toggle);
 
-    QSlider* tbSpeed = nullptr;
+    QSlider* speedSlider = nullptr;
 
     int speed() const override;
     void setSpeed(int speed) override;
@@ -28,5 +28,5 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    SpeedButton* m_toggle;
+    LatchButton* m_toggle;
 };

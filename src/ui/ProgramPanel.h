@@ -1,7 +1,7 @@
 #pragma once
 
 #include "program/ProgramEditor.h"
-#include "ui/Modes.h"
+#include "ui/EditMode.h"
 
 #include <QHash>
 #include <QWidget>
@@ -17,41 +17,54 @@ class ShapeWidget;
 struct ProgramLine;
 struct RunState;
 
+// What the program panel asks of the main window that holds it.
+class ProgramPanelOwner {
+public:
+    virtual ~ProgramPanelOwner() = default;
+    virtual void setEditMode(EditMode mode) = 0;
+    virtual bool isRunning() const = 0;
+    // Ends the program, as closing the main window does.
+    virtual void closeProgram() = 0;
+    // The panel moved: the part of its binding that sticks out to the left
+    // follows, its right edge at `right` and its top at `top`.
+    virtual void placePanelEdge(int right, int top) = 0;
+};
+
 // The program panel: a spiral-bound notepad beside the field that shows the
 // program one line per ruled row. Loop lines are bold, faulty ones red, and
 // guides show the nesting. The selected row is where recording inserts; a
 // run keeps the line being performed selected and in view.
-class TfmScript : public QWidget, public ProgramListView {
+class ProgramPanel : public QWidget, public ProgramListView {
     Q_OBJECT
 
 public:
-    TfmScript(QWidget* mainWindow, ScriptPanelOwner& owner, ProgramEditor& editor,
-              const RunState& run);
+    ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner, ProgramEditor& editor,
+                 const RunState& run);
 
     static constexpr int RowHeight = 19;
 
-    ShapeWidget* shpNotepad = nullptr;
-    PictureBox* ImgScriptEdgeU = nullptr;
-    PictureBox* ImgScriptEdgeD = nullptr;
-    FlatGlyphButton* btDelete = nullptr;
-    FlatGlyphButton* btClear = nullptr;
-    PictureBox* ImgScriptEdgeL = nullptr;
-    ScrollBox* sbScript = nullptr;
+    ShapeWidget* notepad = nullptr;
+    PictureBox* panelEdgeTop = nullptr;
+    PictureBox* panelEdgeBottom = nullptr;
+    FlatGlyphButton* deleteButton = nullptr;
+    FlatGlyphButton* clearButton = nullptr;
+    PictureBox* panelEdgeLeft = nullptr;
+    ScrollBox* listScroller = nullptr;
     std::array<ShapeWidget*, 20> ruledLines{};
-    OwnerDrawListBox* lbScript = nullptr;
+    OwnerDrawListBox* programList = nullptr;
 
     // The smallest list width, and the box's width without a scroll bar.
-    int ListMinWidth = 0;
+    int listMinWidth = 0;
     // The row selected when recording last ended; −1 for none.
-    int SavedLine = -1;
+    int savedLine = -1;
 
     void showLine(int line) override;
     void layoutList() override;
-    int LineWidth(int i) const;
-    void UpdateButtons();
-    int SelectedLine() const;
-    void BeginRecording();
-    void EndRecording();
+    int lineWidth(int i) const;
+    void updateButtons();
+    int selectedLine() const;
+    void beginRecording();
+    void endRecording();
 
     // What the program editor asks of the list.
     int selectedItem() const override;
@@ -62,9 +75,9 @@ public:
     void focusList() override;
 
     // The vertical scroll position of the box, in pixels.
-    int ScrollPosition() const;
+    int scrollPosition() const;
     // The height of the box's client area, without a horizontal scroll bar.
-    int ClientHeight() const;
+    int clientHeight() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,17 +87,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void lbScriptDrawItem(QPainter& canvas, int row, const QRect& rect, const QColor& brush,
-                          const QColor& text);
-    void lbScriptKeyDown(QKeyEvent* event);
-    void lbScriptClick();
-    void btDeleteClick();
-    void btClearClick();
+    void drawRow(QPainter& canvas, int row, const QRect& rect, const QColor& brush,
+                 const QColor& text);
+    void onListKeyPressed(QKeyEvent* event);
+    void onListClicked();
+    void onDeleteClicked();
+    void onClearClicked();
     void followPosition();
     void placeWindow();
     int textWidth(const ProgramLine& line) const;
 
-    ScriptPanelOwner& m_owner;
+    ProgramPanelOwner& m_owner;
     ProgramEditor& m_editor;
     const Program& m_program;
     const RunState& m_run;

@@ -5,7 +5,7 @@
 
 #include "ButtonTestKit.h"
 #include "platform/Colors.h"
-#include "ui/MySpeedButton.h"
+#include "ui/RoundedButton.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -27,12 +27,12 @@ const QColor Key(255, 0, 255);
 // As plain RGB, so that they compare equal to grabbed pixels.
 QColor Face()
 {
-    return QColor(SystemColorValue(SystemColor::BtnFace).rgb());
+    return QColor(systemColorValue(SystemColor::BtnFace).rgb());
 }
 
 QColor Shadow()
 {
-    return QColor(SystemColorValue(SystemColor::BtnShadow).rgb());
+    return QColor(systemColorValue(SystemColor::BtnShadow).rgb());
 }
 
 QColor At(const QImage& image, int x, int y)
@@ -74,10 +74,10 @@ bool IsShape(const QColor& c)
 
 } // namespace
 
-using Write = std::function<void(TMySpeedButton&)>;
+using Write = std::function<void(RoundedButton&)>;
 Q_DECLARE_METATYPE(Write)
 
-class SpeedButtonTest : public QObject {
+class LatchButtonTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -93,17 +93,17 @@ private slots:
 
     void constructorValues()
     {
-        TMySpeedButton button;
+        RoundedButton button;
         QCOMPARE(button.size(), QSize(75, 25));
-        QCOMPARE(button.Brush(), (CanvasBrush{SystemColor::BtnFace, Qt::SolidPattern}));
-        QCOMPARE(button.Pen(), (CanvasPen{Qt::black, 1, Qt::SolidLine}));
-        QCOMPARE(button.RoundX(), 10);
-        QCOMPARE(button.RoundY(), 10);
-        QCOMPARE(button.ShadowColor(), Color(SystemColor::BtnShadow));
-        QCOMPARE(button.ShadowOffsX(), 2);
-        QCOMPARE(button.ShadowOffsY(), 2);
-        QCOMPARE(button.Alignment(), taCenter);
-        QCOMPARE(button.State(), bstUp);
+        QCOMPARE(button.brush(), (CanvasBrush{SystemColor::BtnFace, Qt::SolidPattern}));
+        QCOMPARE(button.pen(), (CanvasPen{Qt::black, 1, Qt::SolidLine}));
+        QCOMPARE(button.roundX(), 10);
+        QCOMPARE(button.roundY(), 10);
+        QCOMPARE(button.shadowColor(), Color(SystemColor::BtnShadow));
+        QCOMPARE(button.shadowOffsX(), 2);
+        QCOMPARE(button.shadowOffsY(), 2);
+        QCOMPARE(button.alignment(), Qt::Alignment(Qt::AlignHCenter));
+        QCOMPARE(button.state(), ButtonState::Up);
         QCOMPARE(button.focusPolicy(), Qt::NoFocus);
     }
 
@@ -163,7 +163,7 @@ private slots:
         auto* held = AddButton(&stage, QRect(10, 50, 75, 25));
         QVERIFY(stage.ShowExposed());
         QTest::mousePress(held, Qt::LeftButton, {}, QPoint(30, 10));
-        QCOMPARE(held->State(), bstDown);
+        QCOMPARE(held->state(), ButtonState::Down);
         const QImage up = GrabOnParent(released);
         const QImage down = GrabOnParent(held);
         QTest::mouseRelease(held, Qt::LeftButton, {}, QPoint(30, 10));
@@ -184,8 +184,8 @@ private slots:
     {
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
-        button->SetRoundX(0);
-        button->SetRoundY(0);
+        button->setRoundX(0);
+        button->setRoundY(0);
         QVERIFY(stage.ShowExposed());
         const QImage image = GrabOnParent(button);
         for (QPoint p : {QPoint(0, 0), QPoint(72, 0), QPoint(0, 22), QPoint(72, 22)})
@@ -222,17 +222,17 @@ private slots:
         const QRect whole(0, 0, 75, 25);
         const QRect moved(2, 2, 75, 25);
         QTest::newRow("up, centred")
-            << int(bstUp) << int(taCenter) << whole << int(Qt::AlignHCenter);
-        QTest::newRow("up, left") << int(bstUp) << int(taLeftJustify) << whole
+            << int(ButtonState::Up) << int(Qt::AlignHCenter) << whole << int(Qt::AlignHCenter);
+        QTest::newRow("up, left") << int(ButtonState::Up) << int(Qt::AlignLeft) << whole
                                   << int(Qt::AlignLeft);
         QTest::newRow("up, right")
-            << int(bstUp) << int(taRightJustify) << whole << int(Qt::AlignRight);
+            << int(ButtonState::Up) << int(Qt::AlignRight) << whole << int(Qt::AlignRight);
         QTest::newRow("down, centred")
-            << int(bstDown) << int(taCenter) << moved << int(Qt::AlignHCenter);
+            << int(ButtonState::Down) << int(Qt::AlignHCenter) << moved << int(Qt::AlignHCenter);
         QTest::newRow("down, right: clipped at the edge")
-            << int(bstDown) << int(taRightJustify) << moved << int(Qt::AlignRight);
+            << int(ButtonState::Down) << int(Qt::AlignRight) << moved << int(Qt::AlignRight);
         QTest::newRow("latched, left")
-            << int(bstExclusive) << int(taLeftJustify) << moved << int(Qt::AlignLeft);
+            << int(ButtonState::Latched) << int(Qt::AlignLeft) << moved << int(Qt::AlignLeft);
     }
     void captionPlacement()
     {
@@ -243,15 +243,15 @@ private slots:
         Stage stage;
         auto* plain = AddButton(&stage, QRect(10, 10, 75, 25));
         auto* captioned = AddButton(&stage, QRect(10, 50, 75, 25), QStringLiteral("Стрибни"));
-        captioned->SetFontColor(CaptionBlue);
-        captioned->SetAlignment(TAlignment(alignment));
+        captioned->setFontColor(CaptionBlue);
+        captioned->setAlignment(Qt::Alignment(alignment));
         QVERIFY(stage.ShowExposed());
         EnterState(plain, ButtonState(state));
         EnterState(captioned, ButtonState(state), 2);
-        QCOMPARE(int(captioned->State()), state);
+        QCOMPARE(int(captioned->state()), state);
         const QImage expected = Overlay(
             GrabOnParent(plain), TextLayer(QSize(75, 25), CrispFont(), rect, CaptionFlags | flags,
-                                           captioned->Caption(), CaptionBlue));
+                                           captioned->caption(), CaptionBlue));
         const QImage actual = GrabOnParent(captioned);
         LeaveState(plain, ButtonState(state));
         LeaveState(captioned, ButtonState(state));
@@ -259,13 +259,13 @@ private slots:
 
         const QRect ink = BoxOf(actual, CaptionBlue);
         QVERIFY(!ink.isEmpty());
-        if (alignment == taCenter) {
+        if (alignment == Qt::AlignHCenter) {
             const int left = ink.left() - rect.left();
             const int right = rect.right() - ink.right();
             QVERIFY2(qAbs(left - right) <= 1,
                      qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
         }
-        if (rect.right() > 74 && alignment == taRightJustify)
+        if (rect.right() > 74 && alignment == Qt::AlignRight)
             QCOMPARE(ink.right(), 74); // cut at the button's edge
     }
 
@@ -275,15 +275,15 @@ private slots:
         auto* plain = AddButton(&stage, QRect(10, 10, 75, 25));
         auto* reference = AddButton(&stage, QRect(10, 40, 75, 25));
         auto* captioned = AddButton(&stage, QRect(100, 10, 75, 25), QStringLiteral("Стрибни"));
-        captioned->SetFontColor(CaptionBlue);
+        captioned->setFontColor(CaptionBlue);
         QVERIFY(stage.ShowExposed());
         plain->setEnabled(false);
         captioned->setEnabled(false);
-        QCOMPARE(captioned->State(), bstDisabled);
+        QCOMPARE(captioned->state(), ButtonState::Disabled);
         const QImage disabledShape = GrabOnParent(plain);
         QCOMPARE(disabledShape, GrabOnParent(reference)); // the shape is the released one
 
-        const QString text = captioned->Caption();
+        const QString text = captioned->caption();
         QImage expected =
             Overlay(disabledShape, TextLayer(QSize(75, 25), CrispFont(), QRect(1, 1, 75, 25),
                                              CaptionFlags | Qt::AlignHCenter, text, White));
@@ -301,7 +301,7 @@ private slots:
     {
         Stage stage(QSize(300, 100));
         auto* button = AddButton(&stage, QRect(10, 10, 120, 25), QStringLiteral("&Ab&&c"));
-        button->SetFontColor(CaptionBlue);
+        button->setFontColor(CaptionBlue);
         QVERIFY(stage.ShowExposed());
         const QImage actual = GrabOnParent(button);
         const QImage text =
@@ -337,8 +337,8 @@ private slots:
         Stage stage(QSize(300, 100));
         auto* broken = AddButton(&stage, QRect(10, 10, 150, 25), QStringLiteral("Зроби\nкрок"));
         auto* spaced = AddButton(&stage, QRect(10, 50, 150, 25), QStringLiteral("Зроби крок"));
-        broken->SetFontColor(CaptionBlue);
-        spaced->SetFontColor(CaptionBlue);
+        broken->setFontColor(CaptionBlue);
+        spaced->setFontColor(CaptionBlue);
         QVERIFY(stage.ShowExposed());
         const QImage image = GrabOnParent(broken);
         QCOMPARE(image, GrabOnParent(spaced));
@@ -376,11 +376,11 @@ private slots:
         QFETCH(bool, shifted);
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 20, 15));
-        button->SetGlyph(GlyphStrip(numGlyphs));
-        button->SetNumGlyphs(numGlyphs);
+        button->setGlyph(GlyphStrip(numGlyphs));
+        button->setNumGlyphs(numGlyphs);
         QVERIFY(stage.ShowExposed());
         EnterState(button, ButtonState(state));
-        QCOMPARE(int(button->State()), state);
+        QCOMPARE(int(button->state()), state);
         const QImage image = GrabOnParent(button);
         LeaveState(button, ButtonState(state));
 
@@ -405,8 +405,8 @@ private slots:
     {
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
-        button->SetGlyph(GlyphStrip(4));
-        button->SetNumGlyphs(4);
+        button->setGlyph(GlyphStrip(4));
+        button->setNumGlyphs(4);
         QVERIFY(stage.ShowExposed());
         const QImage image = GrabOnParent(button);
         QCOMPARE(At(image, 19, 14), CellPixel(0, 19, 14));
@@ -424,14 +424,14 @@ private slots:
         auto* captioned = AddButton(&stage, QRect(150, 10, 117, 28), QStringLiteral("4 рази"));
         for (auto* button : {plain, captioned}) {
             button->setFont(CrispFont(12, true));
-            button->SetGlyph(strip);
-            button->SetNumGlyphs(4);
+            button->setGlyph(strip);
+            button->setNumGlyphs(4);
         }
         QVERIFY(stage.ShowExposed());
         const QImage expected =
             Overlay(GrabOnParent(plain),
                     TextLayer(QSize(117, 28), CrispFont(12, true), QRect(0, 0, 117, 28),
-                              CaptionFlags | Qt::AlignHCenter, captioned->Caption(), Black));
+                              CaptionFlags | Qt::AlignHCenter, captioned->caption(), Black));
         QCOMPARE(GrabOnParent(captioned), expected);
         QVERIFY(CountOf(expected, Black) > 0);
         QCOMPARE(At(expected, 0, 26), StageColor);
@@ -442,20 +442,20 @@ private slots:
         Stage stage;
         auto* released = AddButton(&stage, QRect(10, 10, 75, 25));
         auto* latched = AddButton(&stage, QRect(10, 50, 75, 25));
-        latched->SetGroupIndex(1);
-        latched->SetDown(true);
+        latched->setGroupIndex(1);
+        latched->setDown(true);
         QVERIFY(stage.ShowExposed());
-        QCOMPARE(latched->State(), bstExclusive);
+        QCOMPARE(latched->state(), ButtonState::Latched);
         const QImage pressedLook = GrabOnParent(latched);
         QCOMPARE(CountOf(pressedLook, Shadow()), 0);
 
         latched->setEnabled(false);
-        QCOMPARE(latched->State(), bstDisabled);
-        QVERIFY(latched->Down());
+        QCOMPARE(latched->state(), ButtonState::Disabled);
+        QVERIFY(latched->isDown());
         QCOMPARE(GrabOnParent(latched), GrabOnParent(released));
 
         latched->setEnabled(true);
-        QCOMPARE(latched->State(), bstExclusive);
+        QCOMPARE(latched->state(), ButtonState::Latched);
         QCOMPARE(GrabOnParent(latched), pressedLook);
     }
 
@@ -472,48 +472,53 @@ private slots:
         QTest::addColumn<bool>("downAfter");
         QTest::addColumn<int>("clicks");
 
-        QTest::newRow("click") << 0 << false << false << "p 10 10; r 10 10" << int(bstUp) << false
-                               << 1;
-        QTest::newRow("held") << 0 << false << false << "p 10 10" << int(bstDown) << false << 0;
+        QTest::newRow("click") << 0 << false << false << "p 10 10; r 10 10" << int(ButtonState::Up)
+                               << false << 1;
+        QTest::newRow("held") << 0 << false << false << "p 10 10" << int(ButtonState::Down) << false
+                              << 0;
         QTest::newRow("dragged out rises")
-            << 0 << false << false << "p 10 10; m 100 10" << int(bstUp) << false << 0;
+            << 0 << false << false << "p 10 10; m 100 10" << int(ButtonState::Up) << false << 0;
         QTest::newRow("dragged back goes down")
-            << 0 << false << false << "p 10 10; m 100 10; m 20 5" << int(bstDown) << false << 0;
+            << 0 << false << false << "p 10 10; m 100 10; m 20 5" << int(ButtonState::Down) << false
+            << 0;
         QTest::newRow("released outside: no click")
-            << 0 << false << false << "p 10 10; m 100 10; r 100 10" << int(bstUp) << false << 0;
+            << 0 << false << false << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Up) << false
+            << 0;
         QTest::newRow("released outside without a move")
-            << 0 << false << false << "p 10 10; r 10 -3" << int(bstUp) << false << 0;
+            << 0 << false << false << "p 10 10; r 10 -3" << int(ButtonState::Up) << false << 0;
         QTest::newRow("dragged out and back, released inside")
-            << 0 << false << false << "p 10 10; m 100 10; m 74 24; r 74 24" << int(bstUp) << false
-            << 1;
+            << 0 << false << false << "p 10 10; m 100 10; m 74 24; r 74 24" << int(ButtonState::Up)
+            << false << 1;
         QTest::newRow("last pixel is inside")
-            << 0 << false << false << "p 0 0; r 74 24" << int(bstUp) << false << 1;
+            << 0 << false << false << "p 0 0; r 74 24" << int(ButtonState::Up) << false << 1;
         QTest::newRow("one past the last pixel is outside")
-            << 0 << false << false << "p 0 0; r 75 24" << int(bstUp) << false << 0;
+            << 0 << false << false << "p 0 0; r 75 24" << int(ButtonState::Up) << false << 0;
         QTest::newRow("right button takes no press")
-            << 0 << false << false << "P 10 10" << int(bstUp) << false << 0;
+            << 0 << false << false << "P 10 10" << int(ButtonState::Up) << false << 0;
         QTest::newRow("right button gives no click")
-            << 0 << false << false << "P 10 10; R 10 10" << int(bstUp) << false << 0;
+            << 0 << false << false << "P 10 10; R 10 10" << int(ButtonState::Up) << false << 0;
         QTest::newRow("group: click latches")
-            << 1 << false << false << "p 10 10; r 10 10" << int(bstExclusive) << true << 1;
+            << 1 << false << false << "p 10 10; r 10 10" << int(ButtonState::Latched) << true << 1;
         QTest::newRow("group: held before latching")
-            << 1 << false << false << "p 10 10" << int(bstDown) << false << 0;
+            << 1 << false << false << "p 10 10" << int(ButtonState::Down) << false << 0;
         QTest::newRow("group: released outside stays up")
-            << 1 << false << false << "p 10 10; m 100 10; r 100 10" << int(bstUp) << false << 0;
+            << 1 << false << false << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Up) << false
+            << 0;
         QTest::newRow("group: latched stays latched while held")
-            << 1 << false << true << "p 10 10; m 100 10" << int(bstExclusive) << true << 0;
+            << 1 << false << true << "p 10 10; m 100 10" << int(ButtonState::Latched) << true << 0;
         QTest::newRow("group: latched, click without AllowAllUp")
-            << 1 << false << true << "p 10 10; r 10 10" << int(bstExclusive) << true << 1;
+            << 1 << false << true << "p 10 10; r 10 10" << int(ButtonState::Latched) << true << 1;
         QTest::newRow("group: latched, click with AllowAllUp")
-            << 1 << true << true << "p 10 10; r 10 10" << int(bstUp) << false << 1;
+            << 1 << true << true << "p 10 10; r 10 10" << int(ButtonState::Up) << false << 1;
         QTest::newRow("group: latched, released outside")
-            << 1 << true << true << "p 10 10; m 100 10; r 100 10" << int(bstExclusive) << true << 0;
+            << 1 << true << true << "p 10 10; m 100 10; r 100 10" << int(ButtonState::Latched)
+            << true << 0;
         QTest::newRow("group: AllowAllUp toggles")
-            << 1 << true << false << "p 10 10; r 10 10; p 10 10; r 10 10" << int(bstUp) << false
-            << 2;
+            << 1 << true << false << "p 10 10; r 10 10; p 10 10; r 10 10" << int(ButtonState::Up)
+            << false << 2;
         QTest::newRow("group: AllowAllUp toggles down again")
-            << 1 << true << false << "p 9 9; r 9 9; p 9 9; r 9 9; p 9 9; r 9 9" << int(bstExclusive)
-            << true << 3;
+            << 1 << true << false << "p 9 9; r 9 9; p 9 9; r 9 9; p 9 9; r 9 9"
+            << int(ButtonState::Latched) << true << 3;
     }
     void stateTable()
     {
@@ -527,11 +532,11 @@ private slots:
 
         Stage stage;
         auto* button = AddButton(&stage, QRect(40, 40, 75, 25));
-        button->SetGroupIndex(group);
-        button->SetAllowAllUp(allowAllUp);
-        button->SetDown(down);
+        button->setGroupIndex(group);
+        button->setAllowAllUp(allowAllUp);
+        button->setDown(down);
         QVERIFY(stage.ShowExposed());
-        QSignalSpy clicked(button, &SpeedButton::clicked);
+        QSignalSpy clicked(button, &LatchButton::clicked);
         bool leftHeld = false;
         for (const QString& action : actions.split(QLatin1Char(';'))) {
             const QStringList parts = action.trimmed().split(QLatin1Char(' '));
@@ -552,11 +557,11 @@ private slots:
                 QTest::mouseRelease(button, Qt::RightButton, {}, at);
             }
         }
-        const ButtonState seen = button->State();
+        const ButtonState seen = button->state();
         if (leftHeld)
             QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(100, 10));
         QCOMPARE(int(seen), state);
-        QCOMPARE(button->Down(), downAfter);
+        QCOMPARE(button->isDown(), downAfter);
         QCOMPARE(clicked.count(), clicks);
     }
 
@@ -564,18 +569,18 @@ private slots:
     {
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
-        button->SetDown(true);
-        QVERIFY(!button->Down()); // no group, no latch
-        QCOMPARE(button->State(), bstUp);
-        button->SetGroupIndex(3);
-        button->SetDown(true);
-        QCOMPARE(button->State(), bstExclusive);
-        button->SetDown(false);
-        QCOMPARE(button->State(), bstUp);
-        button->SetDown(true);
-        button->SetGroupIndex(0);
-        QVERIFY(!button->Down());
-        QCOMPARE(button->State(), bstUp);
+        button->setDown(true);
+        QVERIFY(!button->isDown()); // no group, no latch
+        QCOMPARE(button->state(), ButtonState::Up);
+        button->setGroupIndex(3);
+        button->setDown(true);
+        QCOMPARE(button->state(), ButtonState::Latched);
+        button->setDown(false);
+        QCOMPARE(button->state(), ButtonState::Up);
+        button->setDown(true);
+        button->setGroupIndex(0);
+        QVERIFY(!button->isDown());
+        QCOMPARE(button->state(), ButtonState::Up);
     }
 
     void groupHasOneButtonDown()
@@ -583,31 +588,31 @@ private slots:
         Stage stage(QSize(400, 150));
         QWidget other(&stage);
         other.setGeometry(0, 100, 400, 50);
-        TMySpeedButton* group[3];
+        RoundedButton* group[3];
         for (int i = 0; i < 3; ++i) {
             group[i] = AddButton(&stage, QRect(10 + 80 * i, 10, 75, 25));
-            group[i]->SetGroupIndex(1);
+            group[i]->setGroupIndex(1);
         }
         auto* otherGroup = AddButton(&stage, QRect(250, 50, 75, 25));
-        otherGroup->SetGroupIndex(2);
-        otherGroup->SetDown(true);
+        otherGroup->setGroupIndex(2);
+        otherGroup->setDown(true);
         auto* otherParent = AddButton(&other, QRect(10, 10, 75, 25));
-        otherParent->SetGroupIndex(1);
-        otherParent->SetDown(true);
+        otherParent->setGroupIndex(1);
+        otherParent->setDown(true);
         QVERIFY(stage.ShowExposed());
 
         QTest::mouseClick(group[0], Qt::LeftButton);
-        QVERIFY(group[0]->Down());
+        QVERIFY(group[0]->isDown());
         QTest::mouseClick(group[1], Qt::LeftButton);
-        QVERIFY(group[1]->Down());
-        QVERIFY(!group[0]->Down());
-        QCOMPARE(group[0]->State(), bstUp);
-        group[2]->SetDown(true);
-        QVERIFY(!group[1]->Down());
-        QCOMPARE(group[1]->State(), bstUp);
-        QCOMPARE(group[2]->State(), bstExclusive);
-        QVERIFY(otherGroup->Down());
-        QVERIFY(otherParent->Down());
+        QVERIFY(group[1]->isDown());
+        QVERIFY(!group[0]->isDown());
+        QCOMPARE(group[0]->state(), ButtonState::Up);
+        group[2]->setDown(true);
+        QVERIFY(!group[1]->isDown());
+        QCOMPARE(group[1]->state(), ButtonState::Up);
+        QCOMPARE(group[2]->state(), ButtonState::Latched);
+        QVERIFY(otherGroup->isDown());
+        QVERIFY(otherParent->isDown());
     }
 
     void disabledDuringItsOwnPressGivesNoClick()
@@ -615,23 +620,23 @@ private slots:
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
         QVERIFY(stage.ShowExposed());
-        QSignalSpy pressed(button, &SpeedButton::mousePressed);
-        QSignalSpy clicked(button, &SpeedButton::clicked);
-        ButtonState stateInHandler = bstDisabled;
-        connect(button, &SpeedButton::mousePressed, button, [&](Qt::MouseButton, QPoint) {
-            stateInHandler = button->State();
+        QSignalSpy pressed(button, &LatchButton::mousePressed);
+        QSignalSpy clicked(button, &LatchButton::clicked);
+        ButtonState stateInHandler = ButtonState::Disabled;
+        connect(button, &LatchButton::mousePressed, button, [&](Qt::MouseButton, QPoint) {
+            stateInHandler = button->state();
             button->setEnabled(false);
         });
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
-        QCOMPARE(stateInHandler, bstUp); // the signal comes before the press is taken
-        QCOMPARE(button->State(), bstDisabled);
+        QCOMPARE(stateInHandler, ButtonState::Up); // the signal comes before the press is taken
+        QCOMPARE(button->state(), ButtonState::Disabled);
         button->setEnabled(true);
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 12));
         QCOMPARE(pressed.count(), 1);
         QCOMPARE(pressed[0][0].value<Qt::MouseButton>(), Qt::LeftButton);
         QCOMPARE(pressed[0][1].toPoint(), QPoint(30, 12));
         QCOMPARE(clicked.count(), 0);
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->state(), ButtonState::Up);
     }
 
     void anyMouseButtonIsAnnounced()
@@ -639,7 +644,7 @@ private slots:
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
         QVERIFY(stage.ShowExposed());
-        QSignalSpy pressed(button, &SpeedButton::mousePressed);
+        QSignalSpy pressed(button, &LatchButton::mousePressed);
         QTest::mouseClick(button, Qt::RightButton, {}, QPoint(3, 4));
         QTest::mouseClick(button, Qt::MiddleButton, {}, QPoint(5, 6));
         QCOMPARE(pressed.count(), 2);
@@ -652,16 +657,16 @@ private slots:
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
         QVERIFY(stage.ShowExposed());
-        QSignalSpy clicked(button, &SpeedButton::clicked);
+        QSignalSpy clicked(button, &LatchButton::clicked);
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
-        QCOMPARE(button->State(), bstDown);
+        QCOMPARE(button->state(), ButtonState::Down);
         button->setEnabled(false);
-        QCOMPARE(button->State(), bstDisabled);
+        QCOMPARE(button->state(), ButtonState::Disabled);
         button->setEnabled(true);
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->state(), ButtonState::Up);
         QTest::mouseMove(button, QPoint(31, 12));
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(31, 12));
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->state(), ButtonState::Up);
         QCOMPARE(clicked.count(), 0);
     }
 
@@ -670,11 +675,11 @@ private slots:
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
         QVERIFY(stage.ShowExposed());
-        QSignalSpy clicked(button, &SpeedButton::clicked);
+        QSignalSpy clicked(button, &LatchButton::clicked);
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
         button->hide();
         button->show();
-        QCOMPARE(button->State(), bstUp);
+        QCOMPARE(button->state(), ButtonState::Up);
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 12));
         QCOMPARE(clicked.count(), 0);
     }
@@ -690,7 +695,7 @@ private slots:
         QFETCH(bool, flat);
         Stage stage;
         auto* button = AddButton(&stage, QRect(10, 10, 75, 25));
-        button->SetFlat(flat);
+        button->setFlat(flat);
         PaintCounter paints(button);
         QVERIFY(stage.ShowExposed());
         QTRY_VERIFY(paints.count > 0);
@@ -698,7 +703,7 @@ private slots:
         paints.count = 0;
         QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), button->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(button, &enter);
-        QVERIFY(button->MouseInControl());
+        QVERIFY(button->mouseInside());
         if (flat) {
             QTRY_VERIFY(paints.count > 0);
         } else {
@@ -707,8 +712,8 @@ private slots:
         }
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);
-        QVERIFY(!button->MouseInControl());
-        QCOMPARE(button->State(), bstUp);
+        QVERIFY(!button->mouseInside());
+        QCOMPARE(button->state(), ButtonState::Up);
     }
 
     void pressDoesNotTakeTheFocus()
@@ -733,52 +738,52 @@ private slots:
             QTest::newRow(name) << write << repaints;
         };
         row(
-            "RoundX same", [](TMySpeedButton& b) { b.SetRoundX(10); }, false);
+            "RoundX same", [](RoundedButton& b) { b.setRoundX(10); }, false);
         row(
-            "RoundX new", [](TMySpeedButton& b) { b.SetRoundX(11); }, true);
+            "RoundX new", [](RoundedButton& b) { b.setRoundX(11); }, true);
         row(
-            "RoundY same", [](TMySpeedButton& b) { b.SetRoundY(10); }, false);
+            "RoundY same", [](RoundedButton& b) { b.setRoundY(10); }, false);
         row(
-            "RoundY new", [](TMySpeedButton& b) { b.SetRoundY(0); }, true);
+            "RoundY new", [](RoundedButton& b) { b.setRoundY(0); }, true);
         row(
-            "ShadowColor same", [](TMySpeedButton& b) { b.SetShadowColor(SystemColor::BtnShadow); },
+            "ShadowColor same", [](RoundedButton& b) { b.setShadowColor(SystemColor::BtnShadow); },
             false);
         row(
-            "ShadowColor new", [](TMySpeedButton& b) { b.SetShadowColor(Gray); }, true);
+            "ShadowColor new", [](RoundedButton& b) { b.setShadowColor(Gray); }, true);
         row(
-            "ShadowOffsX same", [](TMySpeedButton& b) { b.SetShadowOffsX(2); }, false);
+            "ShadowOffsX same", [](RoundedButton& b) { b.setShadowOffsX(2); }, false);
         row(
-            "ShadowOffsX new", [](TMySpeedButton& b) { b.SetShadowOffsX(3); }, true);
+            "ShadowOffsX new", [](RoundedButton& b) { b.setShadowOffsX(3); }, true);
         row(
-            "ShadowOffsY same", [](TMySpeedButton& b) { b.SetShadowOffsY(2); }, false);
+            "ShadowOffsY same", [](RoundedButton& b) { b.setShadowOffsY(2); }, false);
         row(
-            "ShadowOffsY new", [](TMySpeedButton& b) { b.SetShadowOffsY(1); }, true);
+            "ShadowOffsY new", [](RoundedButton& b) { b.setShadowOffsY(1); }, true);
         row(
-            "Alignment same", [](TMySpeedButton& b) { b.SetAlignment(taCenter); }, false);
+            "Alignment same", [](RoundedButton& b) { b.setAlignment(Qt::AlignHCenter); }, false);
         row(
-            "Alignment new", [](TMySpeedButton& b) { b.SetAlignment(taLeftJustify); }, true);
+            "Alignment new", [](RoundedButton& b) { b.setAlignment(Qt::AlignLeft); }, true);
         row(
-            "Brush, its own", [](TMySpeedButton& b) { b.SetBrush(b.Brush()); }, false);
+            "Brush, its own", [](RoundedButton& b) { b.setBrush(b.brush()); }, false);
         row(
-            "Brush new", [](TMySpeedButton& b) { b.SetBrush({Gray}); }, true);
+            "Brush new", [](RoundedButton& b) { b.setBrush({Gray}); }, true);
         row(
-            "Pen, its own", [](TMySpeedButton& b) { b.SetPen(b.Pen()); }, false);
+            "Pen, its own", [](RoundedButton& b) { b.setPen(b.pen()); }, false);
         row(
-            "Pen new", [](TMySpeedButton& b) { b.SetPen({ColorFromNumber(13158)}); }, true);
+            "Pen new", [](RoundedButton& b) { b.setPen({QColor(102, 51, 0)}); }, true);
         row(
-            "Enabled same", [](TMySpeedButton& b) { b.setEnabled(true); }, false);
+            "Enabled same", [](RoundedButton& b) { b.setEnabled(true); }, false);
         row(
-            "Enabled new", [](TMySpeedButton& b) { b.setEnabled(false); }, true);
+            "Enabled new", [](RoundedButton& b) { b.setEnabled(false); }, true);
         row(
-            "Caption same", [](TMySpeedButton& b) { b.SetCaption(QStringLiteral("Ok")); }, false);
+            "Caption same", [](RoundedButton& b) { b.setCaption(QStringLiteral("Ok")); }, false);
         row(
-            "Caption new", [](TMySpeedButton& b) { b.SetCaption(QStringLiteral("Нi")); }, true);
+            "Caption new", [](RoundedButton& b) { b.setCaption(QStringLiteral("Нi")); }, true);
         row(
-            "Down same", [](TMySpeedButton& b) { b.SetDown(false); }, false);
+            "Down same", [](RoundedButton& b) { b.setDown(false); }, false);
         row(
-            "NumGlyphs same", [](TMySpeedButton& b) { b.SetNumGlyphs(1); }, false);
+            "NumGlyphs same", [](RoundedButton& b) { b.setNumGlyphs(1); }, false);
         row(
-            "font colour new", [](TMySpeedButton& b) { b.SetFontColor(Qt::red); }, true);
+            "font colour new", [](RoundedButton& b) { b.setFontColor(Qt::red); }, true);
     }
     void repaintOnlyOnChange()
     {
@@ -791,17 +796,17 @@ private slots:
         QTRY_VERIFY(paints.count > 0);
         QTest::qWait(50);
         paints.count = 0;
-        const ButtonState before = button->State();
+        const ButtonState before = button->state();
         write(*button);
         if (repaints) {
             QTRY_VERIFY(paints.count > 0);
         } else {
             QTest::qWait(100);
             QCOMPARE(paints.count, 0);
-            QCOMPARE(button->State(), before);
+            QCOMPARE(button->state(), before);
         }
     }
 };
 
-QTEST_MAIN(SpeedButtonTest)
-#include "tst_speedbutton.moc"
+QTEST_MAIN(LatchButtonTest)
+#include "tst_latchbutton.moc"
