@@ -485,7 +485,7 @@ void MainWindowTest::modeChanges()
     Load({{Command::Header, 0}, {Command::Begin, 0}, {Command::TurnLeft, 0}, {Command::End, 0}});
     if (fromRecording) {
         Click(m_main->recordButton);
-        QCOMPARE(m_main->editMode, EditMode::Recording);
+        QCOMPARE(m_main->runState().editMode, EditMode::Recording);
         QVERIFY(m_main->bubbleText->isVisible());
         QCOMPARE(m_main->bubbleText->text(), Recording);
     }
@@ -498,7 +498,7 @@ void MainWindowTest::modeChanges()
         at = QPoint(500, 20);
     Click(Control(target), at);
 
-    QCOMPARE(m_main->editMode, toRecording ? EditMode::Recording : EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, toRecording ? EditMode::Recording : EditMode::Direct);
     QCOMPARE(m_main->bubbleText->isVisible(), toRecording);
     QCOMPARE(m_main->bubble->isVisible(), toRecording);
     QCOMPARE(m_main->programPanel->programList->hasFocus(), toRecording);
@@ -649,7 +649,7 @@ void MainWindowTest::runOfFaultyProgramSelectsTheFault()
     Click(m_main->recordButton); // from recording: passes through direct mode
     Click(m_main->runButton);
 
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QCOMPARE(m_said, QStringList{SaidFaulty});
     QCOMPARE(m_main->programPanel->programList->itemIndex(), 3);
     QCOMPARE(LookOf(m_main->recordButton), (Look{FixCaption, true, Black, true}));
@@ -817,7 +817,7 @@ void MainWindowTest::buttonsDoNothingWhileActorMoves()
     Click(m_main->jumpButton);
     QCOMPARE(presses, 1);
     QCOMPARE(m_main->field().ActorCol, 1); // one jump, no step
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QVERIFY(m_said.isEmpty());
     QCOMPARE(m_main->program().size(), 4);
 }
@@ -1018,7 +1018,7 @@ void MainWindowTest::firstActivationLoadsOnce()
     QVERIFY(m_main->programPanel->isVisible());
     QVERIFY(m_main->panelEdgeLeft->isVisible());
     QCOMPARE(m_main->programPanel->programList->itemIndex(), -1);
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QVERIFY(m_main->runState().ready);
     QCOMPARE(m_main->field().ActorCol, 0);
     QCOMPARE(m_main->field().ActorDir, dirRight);
@@ -1088,7 +1088,7 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
                 QWidget* focus = QApplication::focusWidget();
                 QTest::keyClick(focus ? focus : m_main.get(), key);
             }
-        during.mode = m_main->editMode;
+        during.mode = m_main->runState().editMode;
         during.caption = m_main->recordButton->caption();
         during.bubble = m_main->bubbleText->isVisible();
         if (stop)
@@ -1101,7 +1101,7 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
     QCOMPARE(during.caption, RecordCaption);
     QVERIFY(!during.bubble);
     QCOMPARE(m_said, stop ? QStringList() : QStringList{SaidFinished});
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QCOMPARE(LookOf(m_main->recordButton), (Look{RecordCaption, false, Black, true}));
     QCOMPARE(m_main->program().size(), int(program.size()));
 

@@ -621,12 +621,12 @@ void ProgramPanelTest::keysMoveTheSelection()
     SetRows(m_main->program(), 6);
     Rebuild();
     m_main->onRecordClicked();
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     panel().showLine(from);
     QTest::keyClick(&list(), Qt::Key(key));
     QCOMPARE(list().itemIndex(), to);
     // Moving by keys is no click: the mode stays.
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     QCOMPARE(m_main->program().size(), 6);
 }
 
@@ -646,11 +646,11 @@ void ProgramPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
     SetRows(m_main->program(), 5);
     Rebuild();
     panel().showLine(selected);
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QVERIFY(!m_main->bubbleText->isVisible());
 
     QTest::keyClick(&list(), Qt::Key_Delete);
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     QVERIFY(m_main->bubbleText->isVisible());
     QCOMPARE(m_main->bubbleText->text(), QStringLiteral("Записую програму..."));
     QCOMPARE(m_main->program().size(), 5);
@@ -695,11 +695,11 @@ void ProgramPanelTest::firstLetterSearchCountsAsClick()
     Rebuild();
     panel().endRecording();
     QCOMPARE(list().itemIndex(), -1);
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
 
     TypeText(&list(), QStringLiteral("з"));
     QCOMPARE(list().itemIndex(), 4);
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     QVERIFY(panel().deleteButton->isEnabled());
 
     TypeText(&list(), QStringLiteral("К"));
@@ -735,7 +735,7 @@ void ProgramPanelTest::recordingRightAfterStartInsertsAfterBegin()
     QCOMPARE(panel().savedLine, 0);
     QCOMPARE(list().itemIndex(), -1);
     QTest::mouseClick(m_main->recordButton, Qt::LeftButton);
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     QCOMPARE(list().itemIndex(), 0);
     QTest::mouseClick(m_main->stepButton, Qt::LeftButton);
     QCOMPARE(m_main->program().size(), 4);
@@ -750,11 +750,11 @@ void ProgramPanelTest::clickBelowListEntersRecordingAtRememberedRow()
     m_main->onRecordClicked();
     panel().showLine(3);
     m_main->onRecordClicked();
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QCOMPARE(list().itemIndex(), -1);
 
     QTest::mouseClick(panel().listScroller->viewport(), Qt::LeftButton, {}, QPoint(90, 300));
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     QCOMPARE(list().itemIndex(), 3);
     QVERIFY(list().hasFocus());
 }
@@ -765,11 +765,11 @@ void ProgramPanelTest::clickOnSelectedRowCallsNothing()
     Rebuild();
     m_main->onRestartClicked(); // direct mode with "початок" selected
     QCOMPARE(list().itemIndex(), 1);
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QVERIFY(!list().hasFocus());
 
     QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, Row + 9));
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QCOMPARE(list().itemIndex(), 1);
     QVERIFY(!m_main->bubbleText->isVisible());
     QVERIFY(list().hasFocus());
@@ -781,7 +781,7 @@ void ProgramPanelTest::clickOnOtherRowEntersRecording()
     Rebuild();
     panel().endRecording();
     QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, 3 * Row + 9));
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     QCOMPARE(list().itemIndex(), 3);
     QVERIFY(m_main->bubbleText->isVisible());
     QVERIFY(panel().deleteButton->isEnabled());

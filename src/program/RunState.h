@@ -1,7 +1,12 @@
 #pragma once
 
-// The state of running the program, with one owner (the main window) that
-// passes it to the editor, the field and the runner.
+#include <cstdint>
+
+// The main window's two modes: commands act at once, or are recorded.
+enum class EditMode : std::uint8_t { Direct = 0, Recording = 1 };
+
+// The state of running and editing the program, with one owner (the main
+// window) that passes it to the editor, the field, the runner and the panel.
 struct RunState {
     bool ready = false;      // the program has lines beyond the fixed three and passes the check
     bool finished = false;   // the last run reached the end line
@@ -12,6 +17,7 @@ struct RunState {
     // at once while it is not 0, since they may run nested inside another
     // action's wait.
     int busyDepth = 0;
+    EditMode editMode = EditMode::Direct;
 
     bool isBusy() const { return busyDepth != 0; }
 };

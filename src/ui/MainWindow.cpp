@@ -310,12 +310,12 @@ void MainWindow::updateControls()
     for (RoundedButton* b : {jumpButton, stepButton, turnLeftButton, turnRightButton,
                              settingsButton, restartButton, recordButton})
         b->setEnabled(!running);
-    const bool loops = !running && editMode == EditMode::Recording;
+    const bool loops = !running && m_run.editMode == EditMode::Recording;
     for (QWidget* w : std::initializer_list<QWidget*>{repeatButton, untilEdgeButton, timesButton,
                                                       timesUpButton, timesDownButton, dotsLabel})
         w->setEnabled(loops);
 
-    if (editMode == EditMode::Recording) {
+    if (m_run.editMode == EditMode::Recording) {
         recordButton->setCaption(QStringLiteral("Припини записувати"));
         recordButton->setFont(captionFont(false));
     } else {
@@ -347,9 +347,9 @@ void MainWindow::updateControls()
 
 void MainWindow::setEditMode(EditMode mode)
 {
-    if (mode == editMode)
+    if (mode == m_run.editMode)
         return;
-    editMode = mode;
+    m_run.editMode = mode;
     if (mode == EditMode::Direct) {
         m_view.ShowStanding();
         programPanel->endRecording();
@@ -397,7 +397,7 @@ void MainWindow::onCommandClicked(CommandCode code)
 {
     if (m_run.isBusy())
         return;
-    if (editMode == EditMode::Direct)
+    if (m_run.editMode == EditMode::Direct)
         m_field.PerformDirect(code);
     else
         m_editor.insertCommand(code, 0);
@@ -406,7 +406,7 @@ void MainWindow::onCommandClicked(CommandCode code)
 void MainWindow::onRecordClicked()
 {
     if (!m_run.isBusy())
-        setEditMode(editMode == EditMode::Direct ? EditMode::Recording : EditMode::Direct);
+        setEditMode(m_run.editMode == EditMode::Direct ? EditMode::Recording : EditMode::Direct);
 }
 
 void MainWindow::onRunClicked()
@@ -517,11 +517,6 @@ void MainWindow::performCommand(CommandCode code)
 bool MainWindow::canMove() const
 {
     return m_field.CanMove();
-}
-
-bool MainWindow::isRunning() const
-{
-    return m_run.running;
 }
 
 void MainWindow::closeProgram()

@@ -7,7 +7,6 @@
 #include "program/RunState.h"
 #include "program/Runner.h"
 #include "program/StateFile.h"
-#include "ui/EditMode.h"
 #include "ui/ProgramPanel.h"
 
 #include <QWidget>
@@ -36,7 +35,6 @@ public:
 
     // State of the window.
     bool activated = false;
-    EditMode editMode = EditMode::Direct;
     bool programPanelShown = false;
 
     Field& field() { return m_field; }
@@ -109,7 +107,6 @@ public:
     bool canMove() const override;
 
     // What the program panel needs.
-    bool isRunning() const override;
     void closeProgram() override;
     void placePanelEdge(int right, int top) override;
 

@@ -249,7 +249,7 @@ void ProgramPanel::showLine(int a)
 
 void ProgramPanel::updateButtons()
 {
-    if (m_owner.isRunning()) {
+    if (m_run.running) {
         deleteButton->setEnabled(false);
         clearButton->setEnabled(false);
         return;

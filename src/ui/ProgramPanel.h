@@ -1,7 +1,7 @@
 #pragma once
 
 #include "program/ProgramEditor.h"
-#include "ui/EditMode.h"
+#include "program/RunState.h"
 
 #include <QHash>
 #include <QWidget>
@@ -22,7 +22,6 @@ class ProgramPanelOwner {
 public:
     virtual ~ProgramPanelOwner() = default;
     virtual void setEditMode(EditMode mode) = 0;
-    virtual bool isRunning() const = 0;
     // Ends the program, as closing the main window does.
     virtual void closeProgram() = 0;
     // The panel moved: the part of its binding that sticks out to the left

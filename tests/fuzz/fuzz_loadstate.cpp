@@ -65,7 +65,6 @@ QByteArray littleEndian(qint32 value)
 class PanelOwner : public ProgramPanelOwner {
 public:
     void setEditMode(EditMode) override {}
-    bool isRunning() const override { return false; }
     void closeProgram() override {}
     void placePanelEdge(int, int) override {}
 };
