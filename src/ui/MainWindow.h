@@ -132,6 +132,8 @@ private:
     bool m_fieldTouched = false;
     bool m_firstFramePainted = false;
 
+    // The pupil's program and the state of running it live here alone; the
+    // editor, the field, the runner and the program panel get references.
     Program m_program;
     RunState m_run;
     ProgramEditor m_editor{m_program, m_run};
