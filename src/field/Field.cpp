@@ -1,5 +1,7 @@
 #include "field/Field.h"
 
+#include "field/Busy.h"
+
 #include <algorithm>
 
 QString StepSprite(Direction d)

@@ -1,6 +1,7 @@
 #include "field/FieldView.h"
 
 #include "field/Bubble.h"
+#include "field/Busy.h"
 #include "field/Trail.h"
 #include "platform/Assets.h"
 #include "platform/PictureBox.h"
