@@ -112,7 +112,7 @@ bool StateFile::save(const Program& program, const SpeedSetting& speed)
     // or written while the program started): a teacher can take it back from
     // the backup.
     const QString absolute = QFileInfo(m_path).absoluteFilePath();
-    const bool failed = !m_failedAbsolutePath.isEmpty() && m_failedAbsolutePath == absolute;
+    const bool failed = m_failedAbsolutePath == absolute;
     const QString backup = failed ? m_path + QStringLiteral(".bak") : QString();
     if (!WriteFileSafely(m_path, state.data(), backup))
         return false;
