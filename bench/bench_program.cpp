@@ -3,9 +3,10 @@
 // the memory a load needs at its peak.
 
 #include "BenchPrograms.h"
-#include "program/Checker.h"
-#include "program/SavedState.h"
-#include "program/Script.h"
+#include "program/Program.h"
+#include "program/ProgramEditor.h"
+#include "program/RunState.h"
+#include "program/StateFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,25 +24,25 @@
 namespace {
 
 // Keeps what a list would keep, and nothing more.
-class BenchPanel : public ScriptPanel {
+class BenchPanel : public ProgramListView {
 public:
     QStringList items;
     int selected = -1;
-    int SelectedItem() const override { return selected; }
-    void SetScrollBoxVisible(bool) override {}
-    void InsertItem(int index, const QString& text) override { items.insert(index, text); }
-    void DeleteItem(int index) override { items.removeAt(index); }
-    void ReplaceItems(const QStringList& texts) override { items = texts; }
-    void LayoutList() override {}
-    void FocusList() override {}
-    void ShowLine(int line) override { selected = line; }
+    int selectedItem() const override { return selected; }
+    void setScrollBoxVisible(bool) override {}
+    void insertItem(int index, const QString& text) override { items.insert(index, text); }
+    void deleteItem(int index) override { items.removeAt(index); }
+    void replaceItems(const QStringList& texts) override { items = texts; }
+    void layoutList() override {}
+    void focusList() override {}
+    void showLine(int line) override { selected = line; }
 };
 
 class BenchSpeed : public SpeedSetting {
 public:
     int value = 1;
-    int Speed() const override { return value; }
-    void SetSpeed(int speed) override { value = std::clamp(speed, 1, 6); }
+    int speed() const override { return value; }
+    void setSpeed(int speed) override { value = std::clamp(speed, 1, 6); }
 };
 
 double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
@@ -109,26 +110,29 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     BenchPanel panel;
-    SetScriptViews(&panel, nullptr);
+    Program program;
+    RunState run;
+    ProgramEditor editor(program, run);
+    editor.setViews(&panel, nullptr);
     const int runs = 15;
 
     const auto long100k = LongProgram(100000);
     const double levels = medianMs(
-        runs, [&] { Script.assign(long100k); },
+        runs, [&] { program.assign(long100k); },
         [&] {
             long sum = 0;
-            for (int k = 0; k < Script.size(); ++k)
-                sum += NestLevel(k);
+            for (int k = 0; k < program.size(); ++k)
+                sum += program.nestLevel(k);
             sink = sum;
         });
     std::printf("levels_100000_lines: %.3f ms\n", levels);
 
     const double check = medianMs(
-        runs, [&] { Script.assign(long100k); },
+        runs, [&] { program.assign(long100k); },
         [&] {
-            long faulty = CheckScript() ? 0 : 1;
-            for (int i = 0; i < Script.size(); ++i)
-                faulty += LineIsFaulty(i);
+            long faulty = program.passesCheck() ? 0 : 1;
+            for (int i = 0; i < program.size(); ++i)
+                faulty += program.lineIsFaulty(i);
             sink = faulty;
         });
     std::printf("check_100000_lines: %.3f ms\n", check);
@@ -137,54 +141,61 @@ int main(int argc, char** argv)
     const double edit = medianMs(
         runs,
         [&] {
-            Script.assign(long10k);
-            RebuildList();
+            program.assign(long10k);
+            editor.rebuildList();
             panel.selected = 5000;
         },
-        [&] { InsertCommand(cmdStep, 0); });
+        [&] { editor.insertCommand(Command::Step, 0); });
     std::printf("edit_10000_lines: %.3f ms\n", edit);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Zibbo.ini"));
+    StateFile stateFile(path);
     {
-        Script.assign(long100k);
+        program.assign(long100k);
         BenchSpeed speed;
-        if (!SaveState(speed, path))
+        if (!stateFile.save(program, speed))
             return 1;
     }
     BenchSpeed speed;
+    // As the main window loads: the file, then the list.
+    const auto loadFile = [&] {
+        const bool loaded = stateFile.load(program, speed);
+        editor.rebuildList();
+        return loaded;
+    };
     const double load = medianMs(
-        runs, [&] { NewScript(); }, [&] { LoadState(speed, path); });
+        runs, [&] { editor.newProgram(); }, [&] { loadFile(); });
     std::printf("load_100000_lines: %.3f ms\n", load);
-    const bool loaded100k = Script.size() == int(long100k.size());
+    const bool loaded100k = program.size() == int(long100k.size());
 
     // The longest program a file may hold.
     const auto long1m = LongProgram(1000000);
     {
-        Script.assign(long1m);
-        if (!SaveState(speed, path))
+        program.assign(long1m);
+        if (!stateFile.save(program, speed))
             return 1;
     }
     const double load1m = medianMs(
-        5, [&] { NewScript(); }, [&] { LoadState(speed, path); });
+        5, [&] { editor.newProgram(); }, [&] { loadFile(); });
     std::printf("load_1000000_lines: %.3f ms\n", load1m);
-    NewScript();
-    const double peak1m = peakGrowthMiB([&] { LoadState(speed, path); });
+    editor.newProgram();
+    const double peak1m = peakGrowthMiB([&] { loadFile(); });
     std::printf("load_1000000_lines_peak: %.1f MiB\n", peak1m);
-    const bool loaded1m = Script.size() == int(long1m.size());
+    const bool loaded1m = program.size() == int(long1m.size());
 
     // A file of 2 GiB that claims 2^30 - 4 lines, every one of them there.
     const qint32 claimed = (1 << 30) - 4;
     if (!writeClaim(path, claimed))
         return 1;
-    NewScript();
+    editor.newProgram();
     const char* outcome = "loaded";
     double claimMs = 0;
     const double claimPeak = peakGrowthMiB([&] {
         QElapsedTimer timer;
         timer.start();
         try {
-            if (!LoadState(speed, path))
+            if (!loadFile())
                 outcome = "falls back to the empty program";
         } catch (const std::bad_alloc&) {
             outcome = "out of memory";

@@ -3,7 +3,7 @@
 //                           of the main window's first painted frame
 //                           (offscreen), median of several starts
 //   rss_after_start         resident memory right after that first frame
-//   layout_100000_lines     RebuildList of a 100,000-line program in the real
+//   layout_100000_lines     rebuilding the list of a 100,000-line program in the real
 //                           program panel, median of several runs
 //   layout_1000000_lines    the same for 1,000,000 lines
 //
@@ -16,7 +16,8 @@
 #include "display/AppActivation.h"
 #include "display/DisplayModeGuard.h"
 #include "platform/Appearance.h"
-#include "program/Script.h"
+#include "program/Program.h"
+#include "program/ProgramEditor.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -201,18 +202,18 @@ int main(int argc, char** argv)
         const auto lines = LongProgram(count, 7);
         std::vector<double> layouts;
         for (int i = 0; i < LayoutRuns; ++i) {
-            NewScript();
+            mainWindow.editor().newProgram();
             QCoreApplication::processEvents();
-            Script.assign(lines);
+            mainWindow.program().assign(lines);
             QElapsedTimer timer;
             timer.start();
-            RebuildList();
+            mainWindow.editor().rebuildList();
             layouts.push_back(double(timer.nsecsElapsed()) / 1e6);
             QCoreApplication::processEvents();
         }
         std::printf("layout_%d_lines: %.1f ms\n", count, median(layouts));
         std::fflush(stdout);
-        loaded = loaded && Script.size() == int(lines.size());
+        loaded = loaded && mainWindow.program().size() == int(lines.size());
     }
 
     mainWindow.hide();

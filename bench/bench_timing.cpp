@@ -185,7 +185,8 @@ int main(int argc, char** argv)
     for (int s = 1; s <= 6; ++s) {
         speed->setValue(s);
         const int nominal = 7 * (80 / s);
-        for (const auto& [name, code] : {std::pair{"step", cmdStep}, std::pair{"jump", cmdJump}}) {
+        for (const auto& [name, code] :
+             {std::pair{"step", Command::Step}, std::pair{"jump", Command::Jump}}) {
             std::vector<double> times;
             for (int i = 0; i < actions; ++i) {
                 times.push_back(elapsedMs([&] { field.performDirect(code); }));
@@ -211,7 +212,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 3000) {
-            field.performDirect(cmdStep);
+            field.performDirect(Command::Step);
             turnAbout(field);
         }
     });

@@ -2,38 +2,38 @@
 
 // The literal, quadratic rules for nesting and loop checking, written exactly
 // as they read, kept as the reference the program's one-pass version is
-// compared against. Like the program, they read no line outside the Script.
+// compared against. Like the program, they read no line outside the program.
 
-#include "program/Script.h"
+#include "program/Program.h"
 
 namespace reference {
 
-inline int NestLevel(int k)
+inline int nestLevel(const Program& program, int k)
 {
     if (k < 0)
         return 0;
     int level = 0;
-    for (int i = 0; i <= k && i < Script.size(); ++i) {
-        const CommandCode c = Script[i].Code;
-        if (IsOpening(c) && i < k)
+    for (int i = 0; i <= k && i < program.size(); ++i) {
+        const CommandCode c = program[i].code;
+        if (isOpening(c) && i < k)
             ++level;
-        else if (IsClosing(c) && level > 1)
+        else if (isClosing(c) && level > 1)
             --level;
     }
     return level;
 }
 
-inline bool HasClosingLine(int a)
+inline bool hasClosingLine(const Program& program, int a)
 {
-    const int n = Script.size();
+    const int n = program.size();
     if (a < 0 || a > n - 2)
         return false;
     int depth = 1;
     for (int i = a; i <= n - 2; ++i) {
-        const CommandCode c = Script[i].Code;
-        if (IsOpening(c)) {
+        const CommandCode c = program[i].code;
+        if (isOpening(c)) {
             ++depth;
-        } else if (IsClosing(c)) {
+        } else if (isClosing(c)) {
             if (--depth == 0)
                 return true;
         }
@@ -41,24 +41,25 @@ inline bool HasClosingLine(int a)
     return false;
 }
 
-inline bool LineIsFaulty(int i)
+inline bool lineIsFaulty(const Program& program, int i)
 {
-    if (i < 0 || i >= Script.size())
+    if (i < 0 || i >= program.size())
         return false;
-    const CommandCode c = Script[i].Code;
-    if (c == cmdRepeat)
-        return !HasClosingLine(i + 1);
-    if (c == cmdUntilEdge || c == cmdTimes) {
-        const CommandCode before = i > 0 ? Script[i - 1].Code : CommandCode(0xFF);
-        return (before != cmdRepeat && NestLevel(i - 1) == 1) || before == cmdBegin;
+    const CommandCode c = program[i].code;
+    if (c == Command::Repeat)
+        return !hasClosingLine(program, i + 1);
+    if (c == Command::UntilEdge || c == Command::Times) {
+        const CommandCode before = i > 0 ? program[i - 1].code : CommandCode(0xFF);
+        return (before != Command::Repeat && nestLevel(program, i - 1) == 1) ||
+               before == Command::Begin;
     }
     return false;
 }
 
-inline int FirstFaultyLine()
+inline int firstFaultyLine(const Program& program)
 {
-    for (int i = 0; i < Script.size(); ++i)
-        if (LineIsFaulty(i))
+    for (int i = 0; i < program.size(); ++i)
+        if (lineIsFaulty(program, i))
             return i;
     return -1;
 }

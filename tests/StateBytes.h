@@ -1,7 +1,7 @@
 #pragma once
 
-#include "program/SavedState.h"
-#include "program/Script.h"
+#include "program/Program.h"
+#include "program/StateFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,8 +16,8 @@ inline QByteArray ReadState()
 }
 
 // The bytes of a saved state, written out by hand from the file layout (not
-// by SaveState), so that tests can put a known file in place or compare one.
-inline QByteArray StateBytes(int speed, std::initializer_list<ScriptLine> lines)
+// by StateFile), so that tests can put a known file in place or compare one.
+inline QByteArray StateBytes(int speed, std::initializer_list<ProgramLine> lines)
 {
     QByteArray bytes;
     const auto put32 = [&](int v) {
@@ -26,9 +26,9 @@ inline QByteArray StateBytes(int speed, std::initializer_list<ScriptLine> lines)
     };
     put32(speed);
     put32(int(lines.size()));
-    for (const ScriptLine& line : lines) {
-        bytes.append(char(line.Code));
-        bytes.append(char(line.Count));
+    for (const ProgramLine& line : lines) {
+        bytes.append(char(line.code));
+        bytes.append(char(line.count));
     }
     return bytes;
 }

@@ -2,7 +2,7 @@
 // with a fake clock that lets the test ask to end in the middle of a wait.
 // Whatever is in progress when the window is closed, Esc is typed or Alt+F4
 // is pressed in the program list, the state of that moment is saved, nothing
-// waits any more, and BusyLevel is back at 0 once the handler that started
+// waits any more, and the busy depth is back at 0 once the handler that started
 // the action has returned. The end-to-end tests do the same to the built
 // program and judge its exit.
 
@@ -11,12 +11,12 @@
 
 #include "StateBytes.h"
 #include "fakes/FakeClock.h"
-#include "field/Busy.h"
 #include "platform/Appearance.h"
 #include "platform/OwnerDrawListBox.h"
 #include "platform/PictureBox.h"
-#include "program/SavedState.h"
-#include "program/Script.h"
+#include "program/Program.h"
+#include "program/RunState.h"
+#include "program/StateFile.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramPanel.h"
 #include "ui/RoundedButton.h"
@@ -69,28 +69,28 @@ private:
 // Speed 1. "повтори", "Зроби крок", "Повернись праворуч", "4 рази": a run in
 // a square; with "Повернись праворуч" recorded after "початок"; four turns,
 // a run made of command pauses.
-const QByteArray Square = StateBytes(1, {{cmdHeader, 0},
-                                         {cmdBegin, 0},
-                                         {cmdRepeat, 0},
-                                         {cmdStep, 0},
-                                         {cmdTurnRight, 0},
-                                         {cmdTimes, 4},
-                                         {cmdEnd, 0}});
-const QByteArray SquareRecorded = StateBytes(1, {{cmdHeader, 0},
-                                                 {cmdBegin, 0},
-                                                 {cmdTurnRight, 0},
-                                                 {cmdRepeat, 0},
-                                                 {cmdStep, 0},
-                                                 {cmdTurnRight, 0},
-                                                 {cmdTimes, 4},
-                                                 {cmdEnd, 0}});
-const QByteArray Turns = StateBytes(1, {{cmdHeader, 0},
-                                        {cmdBegin, 0},
-                                        {cmdTurnLeft, 0},
-                                        {cmdTurnRight, 0},
-                                        {cmdTurnLeft, 0},
-                                        {cmdTurnRight, 0},
-                                        {cmdEnd, 0}});
+const QByteArray Square = StateBytes(1, {{Command::Header, 0},
+                                         {Command::Begin, 0},
+                                         {Command::Repeat, 0},
+                                         {Command::Step, 0},
+                                         {Command::TurnRight, 0},
+                                         {Command::Times, 4},
+                                         {Command::End, 0}});
+const QByteArray SquareRecorded = StateBytes(1, {{Command::Header, 0},
+                                                 {Command::Begin, 0},
+                                                 {Command::TurnRight, 0},
+                                                 {Command::Repeat, 0},
+                                                 {Command::Step, 0},
+                                                 {Command::TurnRight, 0},
+                                                 {Command::Times, 4},
+                                                 {Command::End, 0}});
+const QByteArray Turns = StateBytes(1, {{Command::Header, 0},
+                                        {Command::Begin, 0},
+                                        {Command::TurnLeft, 0},
+                                        {Command::TurnRight, 0},
+                                        {Command::TurnLeft, 0},
+                                        {Command::TurnRight, 0},
+                                        {Command::End, 0}});
 
 QByteArray withSpeed(QByteArray bytes, int speed)
 {
@@ -187,7 +187,7 @@ void ClosingTest::RecordATurn()
     Click(m_main->recordButton);
     Click(m_main->turnRightButton);
     Click(m_main->recordButton);
-    QCOMPARE(Script.size(), 8);
+    QCOMPARE(m_main->program().size(), 8);
 }
 
 void ClosingTest::closingDuringAnAction_data()
@@ -250,7 +250,7 @@ void ClosingTest::closingDuringAnAction()
         if (requested || !reached(ms))
             return;
         requested = true;
-        busyAtRequest = BusyLevel;
+        busyAtRequest = m_main->runState().busyDepth;
         // A click in the list enters recording mode: a bubble of its own,
         // nested inside the action, and the focus in the list.
         Request(request, 2);
@@ -275,7 +275,7 @@ void ClosingTest::closingDuringAnAction()
     QVERIFY(!m_main->isVisible());
     // Nothing waited after the request: every action ended at once.
     QCOMPARE(m_clock.blocks.size(), blocksAtRequest);
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(m_main->runState().busyDepth, 0);
     QCOMPARE(ReadState().toHex(' '), saved.toHex(' '));
     // A move in flight ends before the node advances.
     QCOMPARE(m_main->field().actorColumn, col);
@@ -314,7 +314,7 @@ void ClosingTest::closingWithTheSpeedPanelOpen()
     }
     QVERIFY(TerminateRequested());
     QVERIFY(!m_main->isVisible());
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(m_main->runState().busyDepth, 0);
     QCOMPARE(ReadState().toHex(' '), withSpeed(Square, 3).toHex(' '));
 }
 

@@ -1,8 +1,6 @@
 #include "fakes/Fakes.h"
-#include "field/Busy.h"
 #include "field/Field.h"
 #include "platform/SilentAbort.h"
-#include "program/RunFlags.h"
 
 #include <QTest>
 
@@ -10,8 +8,6 @@ class FieldTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void nodesLieTwentyPixelsApart_data();
     void nodesLieTwentyPixelsApart();
     void resetPutsActorAtStart();
@@ -26,17 +22,10 @@ private slots:
     void refusalLeavesTheNodeAndTheMark();
     void directCommandEndsStanding();
     void stopDuringAFlightDropsThePause();
-    void busyLevelCoversEveryAction();
-    void silentAbortUnwindsWithBusyLevelRestored_data();
-    void silentAbortUnwindsWithBusyLevelRestored();
+    void busyDepthCoversEveryAction();
+    void silentAbortUnwindsWithBusyDepthRestored_data();
+    void silentAbortUnwindsWithBusyDepthRestored();
 };
-
-void FieldTest::init()
-{
-    BusyLevel = 0;
-    ScriptFinished = false;
-    LogicError = false;
-}
 
 void FieldTest::nodesLieTwentyPixelsApart_data()
 {
@@ -62,8 +51,8 @@ void FieldTest::resetPutsActorAtStart()
     f.field.actorColumn = 7;
     f.field.actorRow = 9;
     f.field.actorDirection = Direction::Left;
-    f.field.Running = true;
-    ScriptFinished = true;
+    f.run.running = true;
+    f.run.finished = true;
 
     f.field.reset();
 
@@ -73,20 +62,20 @@ void FieldTest::resetPutsActorAtStart()
     QCOMPARE(f.field.actorRow, 0);
     QCOMPARE(f.field.actorDirection, Direction::Right);
     QVERIFY(f.field.canMove());
-    QVERIFY(f.field.Running); // left alone, like the run flags
-    QVERIFY(ScriptFinished);
-    QCOMPARE(BusyLevel, 0);
+    QVERIFY(f.run.running); // left alone, like the rest of the run state
+    QVERIFY(f.run.finished);
+    QCOMPARE(f.run.busyDepth, 0);
 }
 
 void FieldTest::resetDoesNothingWhileBusy()
 {
     FieldFixture f;
     f.field.actorColumn = 5;
-    BusyLevel = 1;
+    f.run.busyDepth = 1;
     f.field.reset();
     QVERIFY(f.log.isEmpty());
     QCOMPARE(f.field.actorColumn, 5);
-    QCOMPARE(BusyLevel, 1);
+    QCOMPARE(f.run.busyDepth, 1);
 }
 
 void FieldTest::turnsGoRoundTheCompass_data()
@@ -190,16 +179,16 @@ void FieldTest::performCommandActsAndPauses()
     f.field.actorColumn = 3;
     f.field.actorRow = 3;
     f.field.actorDirection = Direction::Right;
-    f.field.Running = running;
+    f.run.running = running;
     f.screen.currentSpeed = speed;
 
     f.field.performCommand(CommandCode(code));
 
     QCOMPARE(f.log, calls);
     QCOMPARE(QPoint(f.field.actorColumn, f.field.actorRow), node);
-    QCOMPARE(ScriptFinished, code == cmdEnd);
-    QVERIFY(!LogicError);
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(f.run.finished, code == Command::End);
+    QVERIFY(!f.run.logicError);
+    QCOMPARE(f.run.busyDepth, 0);
 }
 
 void FieldTest::refusalLeavesTheNodeAndTheMark_data()
@@ -225,10 +214,10 @@ void FieldTest::refusalLeavesTheNodeAndTheMark()
     f.field.actorColumn = 21;
     f.field.actorRow = 17;
     f.field.actorDirection = Direction::Right;
-    f.field.Running = running;
+    f.run.running = running;
     f.screen.hook = [&](const QString& call) {
         if (call.startsWith(u"say"))
-            QCOMPARE(LogicError, running);
+            QCOMPARE(f.run.logicError, running);
     };
 
     f.field.performCommand(CommandCode(code));
@@ -237,14 +226,14 @@ void FieldTest::refusalLeavesTheNodeAndTheMark()
     QCOMPARE(f.field.actorColumn, 21);
     QCOMPARE(f.field.actorRow, 17);
     QCOMPARE(f.field.actorDirection, Direction::Right);
-    QCOMPARE(LogicError, running);
+    QCOMPARE(f.run.logicError, running);
 }
 
 void FieldTest::directCommandEndsStanding()
 {
     FieldFixture f;
     f.field.actorDirection = Direction::Up;
-    f.field.performDirect(cmdStep);
+    f.field.performDirect(Command::Step);
     QCOMPARE(f.log, (QStringList{u"say Не можу зробити крок. 0 1"_qs, u"standing"_qs}));
 }
 
@@ -252,35 +241,35 @@ void FieldTest::stopDuringAFlightDropsThePause()
 {
     FieldFixture f;
     f.field.actorDirection = Direction::Right;
-    f.field.Running = true;
+    f.run.running = true;
     f.screen.hook = [&](const QString& call) {
         if (call == u"jump")
-            f.field.Running = false;
+            f.run.running = false;
     };
-    f.field.performCommand(cmdJump);
+    f.field.performCommand(Command::Jump);
     QCOMPARE(f.log, (QStringList{u"jump"_qs, u"touched 1"_qs}));
     QCOMPARE(f.field.actorColumn, 1);
 }
 
-void FieldTest::busyLevelCoversEveryAction()
+void FieldTest::busyDepthCoversEveryAction()
 {
     FieldFixture f;
     f.field.actorDirection = Direction::Right;
-    f.field.Running = true;
+    f.run.running = true;
     QList<int> levels;
     f.screen.hook = [&](const QString&) {
-        levels << BusyLevel;
+        levels << f.run.busyDepth;
     };
-    f.field.performCommand(cmdJump);
-    f.field.performCommand(cmdTurnLeft);
-    f.field.performCommand(cmdStep); // refused: facing up on row 0
+    f.field.performCommand(Command::Jump);
+    f.field.performCommand(Command::TurnLeft);
+    f.field.performCommand(Command::Step); // refused: facing up on row 0
     QVERIFY(!levels.isEmpty());
     for (int level : levels)
         QCOMPARE(level, 1);
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(f.run.busyDepth, 0);
 }
 
-void FieldTest::silentAbortUnwindsWithBusyLevelRestored_data()
+void FieldTest::silentAbortUnwindsWithBusyDepthRestored_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("abortAt");
@@ -293,25 +282,25 @@ void FieldTest::silentAbortUnwindsWithBusyLevelRestored_data()
         << 0 << u"say"_qs << QStringList{u"update"_qs, u"say Не можу стрибнути. 0 1"_qs};
 }
 
-void FieldTest::silentAbortUnwindsWithBusyLevelRestored()
+void FieldTest::silentAbortUnwindsWithBusyDepthRestored()
 {
     QFETCH(int, code);
     QFETCH(QString, abortAt);
     QFETCH(QStringList, calls);
     FieldFixture f;
-    f.field.actorColumn = code == cmdJump && abortAt == u"say" ? 21 : 3;
+    f.field.actorColumn = code == Command::Jump && abortAt == u"say" ? 21 : 3;
     f.field.actorDirection = Direction::Right;
-    f.field.Running = true;
+    f.run.running = true;
     const int col = f.field.actorColumn;
     f.screen.hook = [&](const QString& call) {
         if (call.startsWith(abortAt))
             throw SilentAbort();
     };
-    BusyLevel = 2; // nested inside other actions
+    f.run.busyDepth = 2; // nested inside other actions
 
     QVERIFY_THROWS_EXCEPTION(SilentAbort, f.field.performCommand(CommandCode(code)));
 
-    QCOMPARE(BusyLevel, 2);
+    QCOMPARE(f.run.busyDepth, 2);
     QCOMPARE(f.log, calls); // the mark is never set after an abort
     QCOMPARE(f.field.actorColumn, col);
 }

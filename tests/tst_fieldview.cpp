@@ -5,7 +5,6 @@
 // painted so far).
 
 #include "fakes/FakeClock.h"
-#include "field/Busy.h"
 #include "field/FieldView.h"
 #include "field/Sprites.h"
 #include "platform/AnimatedImage.h"
@@ -83,7 +82,6 @@ public:
     Window()
     {
         QDir::setCurrent(m_dir.path());
-        BusyLevel = 0;
         w = std::make_unique<MainWindow>();
         w->show();
         exposed = QTest::qWaitForWindowExposed(w.get());
@@ -171,7 +169,6 @@ void FieldViewTest::initTestCase()
 void FieldViewTest::cleanup()
 {
     ClearTerminateRequest();
-    BusyLevel = 0;
 }
 
 void FieldViewTest::stepLeavesItsTrailAndNothingElse_data()
@@ -520,16 +517,16 @@ void FieldViewTest::waitsOfTheActions()
     QFETCH(QList<int>, blocks);
     Window f;
     f.setSpeed(speed);
-    f.field().Running = running;
+    f.w->runState().running = running;
     switch (action) {
     case Action::Jump:
-        f.field().performCommand(cmdJump);
+        f.field().performCommand(Command::Jump);
         break;
     case Action::Step:
-        f.field().performCommand(cmdStep);
+        f.field().performCommand(Command::Step);
         break;
     case Action::Turn:
-        f.field().performCommand(cmdTurnLeft);
+        f.field().performCommand(Command::TurnLeft);
         break;
     case Action::PlayShownFrame:
         f.view().playTo(f.w->actorPicture, 0);
@@ -542,9 +539,9 @@ void FieldViewTest::waitsOfTheActions()
         f.view().say(QStringLiteral("Привіт!"), true, false);
         break;
     }
-    f.field().Running = false;
+    f.w->runState().running = false;
     QCOMPARE(f.clock().blocks, blocks);
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(f.w->runState().busyDepth, 0);
 }
 
 void FieldViewTest::speedChangeTakesEffectAtTheNextFrame()
@@ -555,7 +552,7 @@ void FieldViewTest::speedChangeTakesEffectAtTheNextFrame()
         if (f.clock().blocks.size() == 3)
             QTest::keyClick(speed, Qt::Key_Right);
     };
-    f.field().performCommand(cmdJump);
+    f.field().performCommand(Command::Jump);
     QCOMPARE(speed->value(), 2);
     QCOMPARE(f.clock().blocks, (QList<int>{80, 80, 80, 40, 40, 40, 40}));
 }
@@ -579,7 +576,7 @@ void FieldViewTest::terminateUnwindsQuietly()
     Window f;
     f.putActor(0, 0, dir);
     const QImage field = f.fieldPicture();
-    const int busy = BusyLevel;
+    const int busy = f.w->runState().busyDepth;
     f.clock().onBlock = [&](int ms) {
         if (f.clock().blocks.size() != abortAt)
             return;
@@ -597,7 +594,7 @@ void FieldViewTest::terminateUnwindsQuietly()
     ClearTerminateRequest();
 
     QCOMPARE(f.clock().blocks.size(), abortAt);
-    QCOMPARE(BusyLevel, busy);
+    QCOMPARE(f.w->runState().busyDepth, busy);
     QCOMPARE(f.field().actorColumn, 0);
     QCOMPARE(f.field().actorRow, 0);
     QCOMPARE(f.field().actorDirection, dir);
@@ -680,7 +677,7 @@ void FieldViewTest::pupilAnswerEndsTheWait()
                 log << QStringLiteral("key");
             });
     };
-    f.field().performCommand(cmdStep); // refused facing up on row 0
+    f.field().performCommand(Command::Step); // refused facing up on row 0
     log << QStringLiteral("answered");
 
     const QStringList expected =
@@ -688,7 +685,7 @@ void FieldViewTest::pupilAnswerEndsTheWait()
              : QStringList{input, QStringLiteral("key"), QStringLiteral("answered")};
     QCOMPARE(log, expected);
     QVERIFY(w->bubble->isHidden());
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(w->runState().busyDepth, 0);
     if (input.endsWith(QLatin1String("press")) && input != QLatin1String("key press"))
         QTest::mouseRelease(field, input.startsWith(u'l') ? Qt::LeftButton : Qt::RightButton, {},
                             at);

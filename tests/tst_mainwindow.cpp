@@ -9,14 +9,15 @@
 #include "display/AppActivation.h"
 #include "display/DisplayModeGuard.h"
 #include "fakes/Fakes.h"
-#include "field/Busy.h"
 #include "platform/Appearance.h"
 #include "platform/FlatGlyphButton.h"
 #include "platform/OwnerDrawListBox.h"
 #include "platform/PictureBox.h"
 #include "platform/ScrollBox.h"
 #include "platform/Shapes.h"
-#include "program/RunFlags.h"
+#include "program/Program.h"
+#include "program/ProgramTexts.h"
+#include "program/RunState.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramPanel.h"
 #include "ui/RoundedButton.h"
@@ -180,7 +181,7 @@ private slots:
 
 private:
     void MakeWindow();
-    void Load(std::initializer_list<ScriptLine> lines);
+    void Load(std::initializer_list<ProgramLine> lines);
     void Click(QWidget* widget, QPoint at = {}, Qt::MouseButton button = Qt::LeftButton);
     void AnswerPupil();
     QWidget* Control(const QString& name) const;
@@ -225,9 +226,10 @@ void MainWindowTest::init()
 
 void MainWindowTest::cleanup()
 {
+    const int busyDepth = m_main ? m_main->runState().busyDepth : 0;
     m_main.reset();
     ClearTerminateRequest();
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(busyDepth, 0);
 }
 
 void MainWindowTest::AnswerPupil()
@@ -236,10 +238,10 @@ void MainWindowTest::AnswerPupil()
     QTest::keyClick(m_main.get(), Qt::Key_Space);
 }
 
-void MainWindowTest::Load(std::initializer_list<ScriptLine> lines)
+void MainWindowTest::Load(std::initializer_list<ProgramLine> lines)
 {
-    SetScript(lines);
-    RebuildList();
+    SetProgram(m_main->program(), lines);
+    m_main->editor().rebuildList();
 }
 
 void MainWindowTest::Click(QWidget* widget, QPoint at, Qt::MouseButton button)
@@ -483,10 +485,10 @@ void MainWindowTest::modeChanges()
     QFETCH(QString, target);
     QFETCH(bool, toRecording);
 
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnLeft, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0}, {Command::Begin, 0}, {Command::TurnLeft, 0}, {Command::End, 0}});
     if (fromRecording) {
         Click(m_main->recordButton);
-        QCOMPARE(m_main->editMode, EditMode::Recording);
+        QCOMPARE(m_main->runState().editMode, EditMode::Recording);
         QVERIFY(m_main->bubbleText->isVisible());
         QCOMPARE(m_main->bubbleText->text(), Recording);
     }
@@ -499,7 +501,7 @@ void MainWindowTest::modeChanges()
         at = QPoint(500, 20);
     Click(Control(target), at);
 
-    QCOMPARE(m_main->editMode, toRecording ? EditMode::Recording : EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, toRecording ? EditMode::Recording : EditMode::Direct);
     QCOMPARE(m_main->bubbleText->isVisible(), toRecording);
     QCOMPARE(m_main->bubble->isVisible(), toRecording);
     QCOMPARE(m_main->programPanel->programList->hasFocus(), toRecording);
@@ -528,9 +530,9 @@ void MainWindowTest::enabledStates()
     QFETCH(bool, loops);
 
     m_main->setEditMode(recording ? EditMode::Recording : EditMode::Direct);
-    m_main->field().Running = running;
+    m_main->runState().running = running;
     m_main->runButton->setEnabled(false);
-    m_main->UpdateControls();
+    m_main->updateControls();
 
     for (const char* name : {"jumpButton", "stepButton", "turnLeftButton", "turnRightButton",
                              "settingsButton", "restartButton", "recordButton"})
@@ -540,7 +542,7 @@ void MainWindowTest::enabledStates()
         QVERIFY2(Control(QLatin1String(name))->isEnabled() == loops, name);
     // The run button is the run's own business.
     QVERIFY(!m_main->runButton->isEnabled());
-    m_main->field().Running = false;
+    m_main->runState().running = false;
 }
 
 void MainWindowTest::modeButtonCaption_data()
@@ -564,10 +566,10 @@ void MainWindowTest::modeButtonCaption()
     QFETCH(bool, bold);
 
     m_main->setEditMode(recording ? EditMode::Recording : EditMode::Direct);
-    LogicError = logicError;
-    m_main->UpdateControls();
+    m_main->runState().logicError = logicError;
+    m_main->updateControls();
     QCOMPARE(LookOf(m_main->recordButton), (Look{caption, bold, Black, true}));
-    LogicError = false;
+    m_main->runState().logicError = false;
 }
 
 void MainWindowTest::runButtonCaption_data()
@@ -606,51 +608,56 @@ void MainWindowTest::runButtonCaption()
     QFETCH(bool, bold);
     QFETCH(QColor, colour);
 
-    m_main->field().Running = running;
-    ScriptReady = ready;
-    ScriptFinished = finished;
-    LogicError = logicError;
-    m_main->UpdateControls();
+    m_main->runState().running = running;
+    m_main->runState().ready = ready;
+    m_main->runState().finished = finished;
+    m_main->runState().logicError = logicError;
+    m_main->updateControls();
     QCOMPARE(LookOf(m_main->runButton), (Look{caption, bold, colour, true}));
 
-    m_main->field().Running = false;
-    ScriptReady = ScriptFinished = LogicError = false;
+    m_main->runState().running = false;
+    m_main->runState().ready = m_main->runState().finished = m_main->runState().logicError = false;
 }
 
 void MainWindowTest::runOfEmptyProgramIsRefused()
 {
     // Flags as a finished run leaves them: the refusal must not touch them.
-    ScriptFinished = true;
-    m_main->UpdateControls();
+    m_main->runState().finished = true;
+    m_main->updateControls();
     const Look run = LookOf(m_main->runButton);
     const Look mode = LookOf(m_main->recordButton);
     QCOMPARE(run.colour, Green);
 
     Click(m_main->runButton);
     QCOMPARE(m_said, QStringList{SaidEmpty});
-    QVERIFY(ScriptFinished);
-    QVERIFY(!LogicError);
-    QVERIFY(!ScriptReady);
+    QVERIFY(m_main->runState().finished);
+    QVERIFY(!m_main->runState().logicError);
+    QVERIFY(!m_main->runState().ready);
     QCOMPARE(LookOf(m_main->runButton), run);
     QCOMPARE(LookOf(m_main->recordButton), mode);
     QVERIFY(!m_main->bubbleText->isVisible());
     QCOMPARE(m_main->fieldView().currentSprite(), QStringLiteral("ZStepRight"));
     QCOMPARE(m_main->field().actorColumn, 0);
-    ScriptFinished = false;
+    m_main->runState().finished = false;
 }
 
 void MainWindowTest::runOfFaultyProgramSelectsTheFault()
 {
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdRepeat, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::Step, 0},
+          {Command::Repeat, 0},
+          {Command::Jump, 0},
+          {Command::End, 0}});
     Click(m_main->recordButton); // from recording: passes through direct mode
     Click(m_main->runButton);
 
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QCOMPARE(m_said, QStringList{SaidFaulty});
     QCOMPARE(m_main->programPanel->programList->itemIndex(), 3);
     QCOMPARE(LookOf(m_main->recordButton), (Look{FixCaption, true, Black, true}));
     QCOMPARE(LookOf(m_main->runButton), (Look{RunCaption, false, Black, true}));
-    QVERIFY(LogicError);
+    QVERIFY(m_main->runState().logicError);
     // Nothing was performed.
     QCOMPARE(m_main->field().actorColumn, 0);
     QCOMPARE(m_main->field().actorRow, 0);
@@ -660,18 +667,18 @@ void MainWindowTest::runOfFaultyProgramSelectsTheFault()
     // The first edit takes the marking away.
     Click(m_main->recordButton);
     Click(m_main->jumpButton);
-    QVERIFY(!LogicError);
+    QVERIFY(!m_main->runState().logicError);
     QCOMPARE(m_main->recordButton->caption(), StopRecordCaption);
 }
 
 void MainWindowTest::cleanRun()
 {
-    Load({{cmdHeader, 0},
-          {cmdBegin, 0},
-          {cmdStep, 0},
-          {cmdTurnRight, 0},
-          {cmdJump, 0},
-          {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::Step, 0},
+          {Command::TurnRight, 0},
+          {Command::Jump, 0},
+          {Command::End, 0}});
     Click(m_main->settingsButton);
     QVERIFY(m_main->speedPanel->isVisible());
 
@@ -686,9 +693,9 @@ void MainWindowTest::cleanRun()
     QList<int> shown;
     m_clock.onBlock = [&] {
         const int line = m_main->programPanel->programList->itemIndex();
-        if (m_main->field().Running && (shown.isEmpty() || shown.last() != line))
+        if (m_main->runState().running && (shown.isEmpty() || shown.last() != line))
             shown << line;
-        if (during.seen || !m_main->field().Running)
+        if (during.seen || !m_main->runState().running)
             return;
         during = {true,
                   LookOf(m_main->runButton),
@@ -719,7 +726,7 @@ void MainWindowTest::cleanRun()
     QCOMPARE(m_main->field().actorRow, 1);
     QVERIFY(m_main->restartButton->font().bold());
     QVERIFY(m_main->fieldTouched());
-    QVERIFY(!m_main->field().Running);
+    QVERIFY(!m_main->runState().running);
 
     // The first edit takes the green away.
     Click(m_main->recordButton);
@@ -730,13 +737,13 @@ void MainWindowTest::cleanRun()
 void MainWindowTest::runWithRefusal()
 {
     // Facing up on the top row, the first step is refused.
-    Load({{cmdHeader, 0},
-          {cmdBegin, 0},
-          {cmdTurnLeft, 0},
-          {cmdStep, 0},
-          {cmdTurnRight, 0},
-          {cmdStep, 0},
-          {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::TurnLeft, 0},
+          {Command::Step, 0},
+          {Command::TurnRight, 0},
+          {Command::Step, 0},
+          {Command::End, 0}});
     Look atRefusal;
     m_clock.onPupilWait = [&] {
         if (m_main->bubbleText->text() == SaidCannotStep)
@@ -765,11 +772,16 @@ void MainWindowTest::stopDuringJump()
 {
     QFETCH(int, button);
     const auto mouse = Qt::MouseButton(button);
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdJump, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::Jump, 0},
+          {Command::Jump, 0},
+          {Command::Jump, 0},
+          {Command::End, 0}});
     bool pressed = false;
     Look atPress;
     m_clock.onBlock = [&] {
-        if (pressed || !m_main->field().Running ||
+        if (pressed || !m_main->runState().running ||
             !m_main->fieldView().currentSprite().startsWith(QLatin1String("ZJump")))
             return;
         pressed = true;
@@ -785,7 +797,7 @@ void MainWindowTest::stopDuringJump()
     // The jump in progress finished, and nothing came after it.
     QCOMPARE(m_main->field().actorColumn, 1);
     QVERIFY(m_said.isEmpty());
-    QVERIFY(!ScriptFinished);
+    QVERIFY(!m_main->runState().finished);
     QCOMPARE(m_main->programPanel->programList->itemIndex(), 2);
     QCOMPARE(LookOf(m_main->runButton), (Look{RunCaption, true, Black, true}));
     QVERIFY(m_main->programPanel->isEnabled());
@@ -794,11 +806,11 @@ void MainWindowTest::stopDuringJump()
 
 void MainWindowTest::buttonsDoNothingWhileActorMoves()
 {
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0}, {Command::Begin, 0}, {Command::Jump, 0}, {Command::End, 0}});
     // In direct mode a jump plays; presses during it are refused.
     int presses = 0;
     m_clock.onBlock = [&] {
-        if (presses > 0 || BusyLevel == 0)
+        if (presses > 0 || m_main->runState().busyDepth == 0)
             return;
         ++presses;
         Click(m_main->stepButton);
@@ -808,17 +820,21 @@ void MainWindowTest::buttonsDoNothingWhileActorMoves()
     Click(m_main->jumpButton);
     QCOMPARE(presses, 1);
     QCOMPARE(m_main->field().actorColumn, 1); // one jump, no step
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QVERIFY(m_said.isEmpty());
-    QCOMPARE(Script.size(), 4);
+    QCOMPARE(m_main->program().size(), 4);
 }
 
 void MainWindowTest::closingDuringRunEndsItAndSaves()
 {
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::Step, 0},
+          {Command::Step, 0},
+          {Command::End, 0}});
     bool closed = false;
     m_clock.onBlock = [&] {
-        if (closed || !m_main->field().Running)
+        if (closed || !m_main->runState().running)
             return;
         closed = true;
         QTest::keyClick(m_main.get(), Qt::Key_Escape);
@@ -831,10 +847,12 @@ void MainWindowTest::closingDuringRunEndsItAndSaves()
     // The run ended at the next wait: no second step, no final message.
     QCOMPARE(m_main->field().actorColumn, 0);
     QVERIFY(m_said.isEmpty());
-    QCOMPARE(BusyLevel, 0);
-    QCOMPARE(
-        ReadState(),
-        StateBytes(1, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}}));
+    QCOMPARE(m_main->runState().busyDepth, 0);
+    QCOMPARE(ReadState(), StateBytes(1, {{Command::Header, 0},
+                                         {Command::Begin, 0},
+                                         {Command::Step, 0},
+                                         {Command::Step, 0},
+                                         {Command::End, 0}}));
 }
 
 void MainWindowTest::countArrows_data()
@@ -868,10 +886,10 @@ void MainWindowTest::countArrows()
 
     // The count goes into the next loop ending.
     Click(m_main->timesButton);
-    QCOMPARE(Script.size(), 4);
-    QCOMPARE(Script[2].Code, cmdTimes);
-    QCOMPARE(int(Script[2].Count), count);
-    QCOMPARE(LineText(2), caption);
+    QCOMPARE(m_main->program().size(), 4);
+    QCOMPARE(m_main->program()[2].code, Command::Times);
+    QCOMPARE(int(m_main->program()[2].count), count);
+    QCOMPARE(lineText(m_main->program(), 2), caption);
 }
 
 void MainWindowTest::countSurvivesModesAndRestart()
@@ -896,7 +914,11 @@ void MainWindowTest::countSurvivesModesAndRestart()
 
 void MainWindowTest::escHidesSpeedPanelThenCloses()
 {
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdTimes, 7}, {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::Jump, 0},
+          {Command::Times, 7},
+          {Command::End, 0}});
     Click(m_main->settingsButton);
     QVERIFY(m_main->speedPanel->isVisible());
     m_main->speedPanel->speedSlider->setValue(3);
@@ -912,9 +934,11 @@ void MainWindowTest::escHidesSpeedPanelThenCloses()
     QTest::keyClick(m_main.get(), Qt::Key_Escape);
     QVERIFY(!m_main->isVisible());
     QVERIFY(TerminateRequested());
-    QCOMPARE(
-        ReadState(),
-        StateBytes(3, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdTimes, 7}, {cmdEnd, 0}}));
+    QCOMPARE(ReadState(), StateBytes(3, {{Command::Header, 0},
+                                         {Command::Begin, 0},
+                                         {Command::Jump, 0},
+                                         {Command::Times, 7},
+                                         {Command::End, 0}}));
 }
 
 void MainWindowTest::speedPanelSitsAboveItsButton()
@@ -978,8 +1002,11 @@ void MainWindowTest::speedPanelHideRule()
 void MainWindowTest::firstActivationLoadsOnce()
 {
     m_main.reset();
-    WriteState(
-        StateBytes(3, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdStep, 0}, {cmdEnd, 0}}));
+    WriteState(StateBytes(3, {{Command::Header, 0},
+                              {Command::Begin, 0},
+                              {Command::Step, 0},
+                              {Command::Step, 0},
+                              {Command::End, 0}}));
     m_main = std::make_unique<MainWindow>();
     installDisplayHooks(m_main.get(), m_displayGuard);
     QVERIFY(!m_main->activated);
@@ -989,19 +1016,19 @@ void MainWindowTest::firstActivationLoadsOnce()
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     QTRY_VERIFY(m_main->activated);
 
-    QCOMPARE(Script.size(), 5);
+    QCOMPARE(m_main->program().size(), 5);
     QCOMPARE(m_main->programPanel->programList->count(), 5);
     QCOMPARE(m_main->speedPanel->speedSlider->value(), 3);
     QVERIFY(m_main->programPanel->isVisible());
     QVERIFY(m_main->panelEdgeLeft->isVisible());
     QCOMPARE(m_main->programPanel->programList->itemIndex(), -1);
-    QCOMPARE(m_main->editMode, EditMode::Direct);
-    QVERIFY(ScriptReady);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
+    QVERIFY(m_main->runState().ready);
     QCOMPARE(m_main->field().actorColumn, 0);
     QCOMPARE(m_main->field().actorDirection, Direction::Right);
 
     // Later activations load nothing.
-    WriteState(StateBytes(5, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}}));
+    WriteState(StateBytes(5, {{Command::Header, 0}, {Command::Begin, 0}, {Command::End, 0}}));
     Click(m_main->recordButton);
     Click(m_main->jumpButton);
     QEvent deactivate(QEvent::WindowDeactivate);
@@ -1009,7 +1036,7 @@ void MainWindowTest::firstActivationLoadsOnce()
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(m_main.get(), &activate);
     m_main->onActivated();
-    QCOMPARE(Script.size(), 6);
+    QCOMPARE(m_main->program().size(), 6);
     QCOMPARE(m_main->speedPanel->speedSlider->value(), 3);
 }
 
@@ -1034,9 +1061,10 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
     QFETCH(QString, input);
     QFETCH(bool, stop);
 
-    const std::initializer_list<ScriptLine> program{
-        {cmdHeader, 0},   {cmdBegin, 0},    {cmdTurnRight, 0}, {cmdTurnRight, 0},
-        {cmdTurnLeft, 0}, {cmdTurnLeft, 0}, {cmdEnd, 0}};
+    const std::initializer_list<ProgramLine> program{
+        {Command::Header, 0},    {Command::Begin, 0},    {Command::TurnRight, 0},
+        {Command::TurnRight, 0}, {Command::TurnLeft, 0}, {Command::TurnLeft, 0},
+        {Command::End, 0}};
     Load(program);
     ProgramPanel* panel = m_main->programPanel;
     QWidget* viewport = panel->listScroller->viewport();
@@ -1048,7 +1076,7 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
         bool bubble = false;
     } during;
     m_clock.onBlock = [&] {
-        if (during.done || !m_main->field().Running)
+        if (during.done || !m_main->runState().running)
             return;
         during.done = true;
         if (input == QLatin1String("below"))
@@ -1064,7 +1092,7 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
                 QWidget* focus = QApplication::focusWidget();
                 QTest::keyClick(focus ? focus : m_main.get(), key);
             }
-        during.mode = m_main->editMode;
+        during.mode = m_main->runState().editMode;
         during.caption = m_main->recordButton->caption();
         during.bubble = m_main->bubbleText->isVisible();
         if (stop)
@@ -1077,16 +1105,16 @@ void MainWindowTest::programPanelTakesNoInputDuringRun()
     QCOMPARE(during.caption, RecordCaption);
     QVERIFY(!during.bubble);
     QCOMPARE(m_said, stop ? QStringList() : QStringList{SaidFinished});
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QCOMPARE(LookOf(m_main->recordButton), (Look{RecordCaption, false, Black, true}));
-    QCOMPARE(Script.size(), int(program.size()));
+    QCOMPARE(m_main->program().size(), int(program.size()));
 
     // "Стрибни" acts at once again.
     m_clock.onBlock = {};
     const int col = m_main->field().actorColumn;
     Click(m_main->jumpButton);
     QCOMPARE(m_main->field().actorColumn, col + 1);
-    QCOMPARE(Script.size(), int(program.size()));
+    QCOMPARE(m_main->program().size(), int(program.size()));
 }
 
 void MainWindowTest::hiddenSpeedPanelTakesNoKeys_data()
@@ -1109,7 +1137,11 @@ void MainWindowTest::hiddenSpeedPanelTakesNoKeys()
     QFETCH(QString, hide);
     QFETCH(int, key);
 
-    Load({{cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnRight, 0}, {cmdTurnLeft, 0}, {cmdEnd, 0}});
+    Load({{Command::Header, 0},
+          {Command::Begin, 0},
+          {Command::TurnRight, 0},
+          {Command::TurnLeft, 0},
+          {Command::End, 0}});
     QSlider* slider = m_main->speedPanel->speedSlider;
     Click(m_main->settingsButton);
     QVERIFY(m_main->speedPanel->isVisible());
@@ -1126,7 +1158,7 @@ void MainWindowTest::hiddenSpeedPanelTakesNoKeys()
     if (hide == QLatin1String("run")) {
         bool pressed = false;
         m_clock.onBlock = [&] {
-            if (pressed || !m_main->field().Running)
+            if (pressed || !m_main->runState().running)
                 return;
             pressed = true;
             press();

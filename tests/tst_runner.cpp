@@ -1,52 +1,52 @@
 #include "fakes/Fakes.h"
-#include "field/Busy.h"
 #include "platform/SilentAbort.h"
-#include "program/RunFlags.h"
+#include "program/Program.h"
 #include "program/Runner.h"
 
 #include <QTest>
 
 namespace {
 
-// Runs the Script against the logical field and records which lines were
-// shown and which codes were performed. `stopAfter` clears Running while the
-// line shown that many times is being performed, as a press on the run
+// Runs the program against the logical field and records which lines were
+// shown and which codes were performed. `stopAfter` clears `running` while
+// the line shown that many times is being performed, as a press on the run
 // button during its animation would.
 struct TracingHost : RunHost {
     FieldFixture f;
+    Program program;
     QList<int> shown;
     QList<int> performed;
     int stopAfter = -1;
     int abortAfter = -1;
 
-    void ShowLine(int line) override { shown << line; }
-    void PerformCommand(CommandCode code) override
+    void showLine(int line) override { shown << line; }
+    void performCommand(CommandCode code) override
     {
         performed << code;
         if (shown.size() == abortAfter)
             throw SilentAbort();
         f.field.performCommand(code);
         if (shown.size() == stopAfter)
-            f.field.Running = false;
+            f.run.running = false;
     }
-    bool CanMove() const override { return f.field.canMove(); }
-    bool Running() const override { return f.field.Running; }
+    bool canMove() const override { return f.field.canMove(); }
+    void run() { runProgram(program, f.run, *this); }
 };
 
-constexpr int H = cmdHeader, B = cmdBegin, E = cmdEnd, R = cmdRepeat, U = cmdUntilEdge,
-              T = cmdTimes, J = cmdJump, S = cmdStep;
+constexpr int H = Command::Header, B = Command::Begin, E = Command::End, R = Command::Repeat,
+              U = Command::UntilEdge, T = Command::Times, J = Command::Jump, S = Command::Step;
 
 // A line is its code; "N разів" lines carry their count as 100 + count.
-void setProgram(const QList<int>& lines)
+void setProgram(Program& program, const QList<int>& codes)
 {
-    std::vector<ScriptLine> script;
-    for (int v : lines) {
+    std::vector<ProgramLine> lines;
+    for (int v : codes) {
         if (v >= 100)
-            script.push_back({cmdTimes, std::uint8_t(v - 100)});
+            lines.push_back({Command::Times, std::uint8_t(v - 100)});
         else
-            script.push_back({CommandCode(v), 0});
+            lines.push_back({CommandCode(v), 0});
     }
-    Script.assign(script);
+    program.assign(lines);
 }
 
 } // namespace
@@ -55,7 +55,6 @@ class RunnerTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
     void tracesFollowTheLoops_data();
     void tracesFollowTheLoops();
     void untilEdgeStepsToTheEdge_data();
@@ -64,16 +63,9 @@ private slots:
     void stopDuringAJumpEndsAfterIt();
     void refusalDoesNotStopTheRun();
     void abortPassesThrough();
-    void uncheckedScriptsNeverReadOutsideTheStack_data();
-    void uncheckedScriptsNeverReadOutsideTheStack();
+    void uncheckedProgramsNeverReadOutsideTheStack_data();
+    void uncheckedProgramsNeverReadOutsideTheStack();
 };
-
-void RunnerTest::init()
-{
-    ScriptFinished = false;
-    LogicError = false;
-    BusyLevel = 0;
-}
 
 void RunnerTest::tracesFollowTheLoops_data()
 {
@@ -82,7 +74,8 @@ void RunnerTest::tracesFollowTheLoops_data()
 
     QTest::newRow("times 3") << QList<int>{H, B, R, J, 103, E}
                              << QList<int>{1, 2, 3, 4, 3, 4, 3, 4, 5};
-    QTest::newRow("actions only") << QList<int>{H, B, J, cmdTurnLeft, J, cmdTurnRight, E}
+    QTest::newRow("actions only") << QList<int>{H, B, J, Command::TurnLeft, J, Command::TurnRight,
+                                                E}
                                   << QList<int>{1, 2, 3, 4, 5, 6};
     QTest::newRow("nested 2 in 3")
         << QList<int>{H, B, R, R, J, 102, 103, E}
@@ -105,19 +98,19 @@ void RunnerTest::tracesFollowTheLoops()
 {
     QFETCH(QList<int>, program);
     QFETCH(QList<int>, shown);
-    setProgram(program);
     TracingHost host;
+    setProgram(host.program, program);
     host.f.field.actorDirection = Direction::Down; // jumps never reach the edge here
-    host.f.field.Running = true;
+    host.f.run.running = true;
 
-    RunScript(host);
+    host.run();
 
     QCOMPARE(host.shown, shown);
     QList<int> codes;
     for (int line : shown)
-        codes << Script[line].Code;
+        codes << host.program[line].code;
     QCOMPARE(host.performed, codes);
-    QVERIFY(ScriptFinished);
+    QVERIFY(host.f.run.finished);
 }
 
 void RunnerTest::untilEdgeStepsToTheEdge_data()
@@ -135,80 +128,80 @@ void RunnerTest::untilEdgeStepsToTheEdge()
     QFETCH(int, col);
     QFETCH(int, steps);
     QFETCH(QList<int>, shown);
-    setProgram({H, B, R, S, U, E});
     TracingHost host;
+    setProgram(host.program, {H, B, R, S, U, E});
     host.f.field.actorColumn = col;
     host.f.field.actorDirection = Direction::Right;
-    host.f.field.Running = true;
+    host.f.run.running = true;
 
-    RunScript(host);
+    host.run();
 
     QCOMPARE(host.shown, shown);
     QCOMPARE(host.f.log.count(u"step"_qs), steps);
     QCOMPARE(host.f.field.actorColumn, 21);
-    QCOMPARE(LogicError, steps == 0);
+    QCOMPARE(host.f.run.logicError, steps == 0);
 }
 
 void RunnerTest::emptyUntilEdgeLoopRunsUntilStopped()
 {
-    setProgram({H, B, R, U, E});
     TracingHost host;
+    setProgram(host.program, {H, B, R, U, E});
     host.f.field.actorDirection = Direction::Right;
-    host.f.field.Running = true;
+    host.f.run.running = true;
     host.stopAfter = 50;
 
-    RunScript(host);
+    host.run();
 
     QCOMPARE(host.shown.size(), 50);
     QCOMPARE(host.shown.mid(0, 3), (QList<int>{1, 2, 3}));
     QCOMPARE(host.shown.mid(3), QList<int>(47, 3));
     QCOMPARE(host.f.field.actorColumn, 0);
-    QVERIFY(!ScriptFinished);
+    QVERIFY(!host.f.run.finished);
 }
 
 void RunnerTest::stopDuringAJumpEndsAfterIt()
 {
-    setProgram({H, B, J, J, J, E});
     TracingHost host;
+    setProgram(host.program, {H, B, J, J, J, E});
     host.f.field.actorDirection = Direction::Right;
-    host.f.field.Running = true;
+    host.f.run.running = true;
     host.stopAfter = 3; // during the second line after "початок"
 
-    RunScript(host);
+    host.run();
 
     QCOMPARE(host.shown, (QList<int>{1, 2, 3}));
     QCOMPARE(host.f.field.actorColumn, 2); // that jump finished
-    QVERIFY(!ScriptFinished);
+    QVERIFY(!host.f.run.finished);
 }
 
 void RunnerTest::refusalDoesNotStopTheRun()
 {
-    setProgram({H, B, cmdTurnLeft, S, J, cmdTurnRight, S, E});
     TracingHost host;
+    setProgram(host.program, {H, B, Command::TurnLeft, S, J, Command::TurnRight, S, E});
     host.f.field.actorDirection = Direction::Right;
-    host.f.field.Running = true;
+    host.f.run.running = true;
 
-    RunScript(host);
+    host.run();
 
     QCOMPARE(host.shown, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
-    QVERIFY(LogicError);
-    QVERIFY(ScriptFinished);
+    QVERIFY(host.f.run.logicError);
+    QVERIFY(host.f.run.finished);
     QCOMPARE(host.f.field.actorColumn, 1);
 }
 
 void RunnerTest::abortPassesThrough()
 {
-    setProgram({H, B, R, J, 105, E});
     TracingHost host;
+    setProgram(host.program, {H, B, R, J, 105, E});
     host.f.field.actorDirection = Direction::Down;
-    host.f.field.Running = true;
+    host.f.run.running = true;
     host.abortAfter = 6;
-    QVERIFY_THROWS_EXCEPTION(SilentAbort, RunScript(host));
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, host.run());
     QCOMPARE(host.shown.size(), 6);
-    QCOMPARE(BusyLevel, 0);
+    QCOMPARE(host.f.run.busyDepth, 0);
 }
 
-void RunnerTest::uncheckedScriptsNeverReadOutsideTheStack_data()
+void RunnerTest::uncheckedProgramsNeverReadOutsideTheStack_data()
 {
     QTest::addColumn<QList<int>>("program");
     QTest::addColumn<QList<int>>("shown");
@@ -219,15 +212,15 @@ void RunnerTest::uncheckedScriptsNeverReadOutsideTheStack_data()
     QTest::newRow("unknown codes") << QList<int>{H, 77, 12, E} << QList<int>{1, 2, 3};
 }
 
-void RunnerTest::uncheckedScriptsNeverReadOutsideTheStack()
+void RunnerTest::uncheckedProgramsNeverReadOutsideTheStack()
 {
     QFETCH(QList<int>, program);
     QFETCH(QList<int>, shown);
-    setProgram(program);
     TracingHost host;
+    setProgram(host.program, program);
     host.f.field.actorDirection = Direction::Down;
-    host.f.field.Running = true;
-    RunScript(host);
+    host.f.run.running = true;
+    host.run();
     QCOMPARE(host.shown, shown);
 }
 

@@ -1,8 +1,9 @@
 #include "StateBytes.h"
 #include "fakes/Fakes.h"
-#include "program/RunFlags.h"
-#include "program/SavedState.h"
-#include "program/Script.h"
+#include "program/Program.h"
+#include "program/ProgramEditor.h"
+#include "program/RunState.h"
+#include "program/StateFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -36,15 +37,15 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QList<int> codes()
+QList<int> codes(const Program& program)
 {
     QList<int> result;
-    for (const ScriptLine& line : Script.lines())
-        result << line.Code;
+    for (const ProgramLine& line : program.lines())
+        result << line.code;
     return result;
 }
 
-const QList<int> emptyProgram{cmdHeader, cmdBegin, cmdEnd};
+const QList<int> emptyProgram{Command::Header, Command::Begin, Command::End};
 
 // Runs `body` in a child process (for limits and identities that must not
 // touch the test process) and returns its exit status, or -1.
@@ -162,10 +163,10 @@ QByteArray claimingFile(qint32 claimed, qint64 available)
     bytes[7] = char((claimed >> 24) & 0xFF);
     QByteArray lines(2 * available, '\0');
     for (qint64 i = 0; i < available; ++i)
-        lines[2 * i] = char(i == 0               ? cmdHeader
-                            : i == 1             ? cmdBegin
-                            : i == available - 1 ? cmdEnd
-                                                 : cmdStep);
+        lines[2 * i] = char(i == 0               ? Command::Header
+                            : i == 1             ? Command::Begin
+                            : i == available - 1 ? Command::End
+                                                 : Command::Step);
     return bytes + lines;
 }
 
@@ -212,7 +213,7 @@ private slots:
     void deviceLoadMatchesFileLoad();
     void deviceSaveWritesTheFileBytes();
     void successfulLoadRebuildsTheList();
-    void failedLoadFallsBackToNewScript();
+    void failedLoadFallsBackToTheEmptyProgram();
     void missingFileGivesSpeedOneAndEmptyProgram();
     void freshProgramSavesFourteenBytes();
     void saveAndLoadGiveBackEveryByte();
@@ -233,23 +234,41 @@ private slots:
     void bareNameUsesTheCurrentDirectory();
 
 private:
-    ScriptViewsFixture* views = nullptr;
+    // Loads as the main window does: the file into the program, then the
+    // list anew.
+    bool load(StateFile& file, SpeedSetting& speed)
+    {
+        const bool loaded = file.load(f->program, speed);
+        f->editor.rebuildList();
+        return loaded;
+    }
+    bool load(SpeedSetting& speed, const QString& path)
+    {
+        StateFile file(path);
+        return load(file, speed);
+    }
+    bool save(const SpeedSetting& speed, const QString& path)
+    {
+        return StateFile(path).save(f->program, speed);
+    }
+
+    EditorFixture* f = nullptr;
     QTemporaryDir* dir = nullptr;
 };
 
 void SavedStateTest::init()
 {
-    views = new ScriptViewsFixture;
+    f = new EditorFixture;
     dir = new QTemporaryDir;
     QVERIFY(dir->isValid());
-    NewScript();
-    views->log.clear();
+    f->editor.newProgram();
+    f->controls.updates = 0;
 }
 
 void SavedStateTest::cleanup()
 {
     delete dir;
-    delete views;
+    delete f;
 }
 
 void SavedStateTest::loadHandlesEveryFixture_data()
@@ -260,15 +279,17 @@ void SavedStateTest::loadHandlesEveryFixture_data()
     QTest::addColumn<QList<int>>("lines");
 
     QTest::newRow("good") << fixture("good.ini") << true << 3
-                          << QList<int>{cmdHeader, cmdBegin, cmdRepeat, cmdJump,
-                                        cmdStep,   cmdTimes, cmdEnd};
-    QTest::newRow("extra bytes ignored") << fixture("extra-bytes.ini") << true << 2
-                                         << QList<int>{cmdHeader, cmdBegin, cmdStep, cmdEnd};
+                          << QList<int>{Command::Header, Command::Begin, Command::Repeat,
+                                        Command::Jump,   Command::Step,  Command::Times,
+                                        Command::End};
+    QTest::newRow("extra bytes ignored")
+        << fixture("extra-bytes.ini") << true << 2
+        << QList<int>{Command::Header, Command::Begin, Command::Step, Command::End};
     QTest::newRow("codes above 9 taken as they are")
         << fixture("codes-above-9.ini") << true << 6
-        << QList<int>{cmdHeader, cmdBegin, 200, 12, cmdTimes, 255, cmdEnd};
+        << QList<int>{Command::Header, Command::Begin, 200, 12, Command::Times, 255, Command::End};
     QTest::newRow("fewer than three lines")
-        << fixture("two-lines.ini") << true << 2 << QList<int>{cmdHeader, cmdEnd};
+        << fixture("two-lines.ini") << true << 2 << QList<int>{Command::Header, Command::End};
     QTest::newRow("no lines") << fixture("no-lines.ini") << true << 4 << QList<int>{};
     QTest::newRow("speed 0 clamped") << fixture("speed-zero.ini") << true << 1 << emptyProgram;
     QTest::newRow("speed 100 clamped") << fixture("speed-100.ini") << true << 6 << emptyProgram;
@@ -289,13 +310,13 @@ void SavedStateTest::loadHandlesEveryFixture()
     QFETCH(QList<int>, lines);
     FakeSpeed setting;
 
-    QCOMPARE(LoadState(setting, file), loaded);
+    QCOMPARE(load(setting, file), loaded);
 
     QCOMPARE(setting.value, speed);
-    QCOMPARE(codes(), lines);
-    QCOMPARE(views->panel.items.size(), lines.size());
-    QVERIFY(!ScriptFinished);
-    QVERIFY(!LogicError);
+    QCOMPARE(codes(f->program), lines);
+    QCOMPARE(f->list.items.size(), lines.size());
+    QVERIFY(!f->run.finished);
+    QVERIFY(!f->run.logicError);
 }
 
 void SavedStateTest::deviceLoadMatchesFileLoad_data()
@@ -317,23 +338,24 @@ void SavedStateTest::deviceLoadMatchesFileLoad()
     QVERIFY(device.open(QIODevice::ReadOnly));
     FakeSpeed setting;
 
-    QCOMPARE(LoadStateFrom(device, setting), loaded);
+    QCOMPARE(readState(device, f->program, setting), loaded);
+    f->editor.rebuildList();
 
     QCOMPARE(setting.value, speed);
-    QCOMPARE(codes(), lines);
-    QCOMPARE(views->panel.items.size(), lines.size());
+    QCOMPARE(codes(f->program), lines);
+    QCOMPARE(f->list.items.size(), lines.size());
 }
 
 void SavedStateTest::deviceSaveWritesTheFileBytes()
 {
     FakeSpeed setting;
-    QVERIFY(LoadState(setting, fixture("codes-above-9.ini")));
+    QVERIFY(load(setting, fixture("codes-above-9.ini")));
     const QString path = dir->filePath(StateFileName);
-    QVERIFY(SaveState(setting, path));
+    QVERIFY(save(setting, path));
     QBuffer device;
     QVERIFY(device.open(QIODevice::WriteOnly));
 
-    QVERIFY(SaveStateTo(device, setting));
+    QVERIFY(writeState(device, f->program, setting));
 
     QCOMPARE(device.data(), readAll(path));
     QCOMPARE(device.data(), readAll(fixture("codes-above-9.ini")));
@@ -342,68 +364,79 @@ void SavedStateTest::deviceSaveWritesTheFileBytes()
 void SavedStateTest::successfulLoadRebuildsTheList()
 {
     FakeSpeed setting;
-    QVERIFY(LoadState(setting, fixture("good.ini")));
-    QCOMPARE(views->log,
-             (QStringList{u"items Програма:|початок|повтори|Стрибни|Зроби крок|4 рази|кінець"_qs,
-                          u"layout"_qs, u"showline 0"_qs, u"update"_qs}));
-    QVERIFY(ScriptReady);
+    QVERIFY(load(setting, fixture("good.ini")));
+    QCOMPARE(f->list.items,
+             (QStringList{u"Програма:"_qs, u"початок"_qs, u"повтори"_qs, u"Стрибни"_qs,
+                          u"Зроби крок"_qs, u"4 рази"_qs, u"кінець"_qs}));
+    QVERIFY(f->list.laidOut);
+    QCOMPARE(f->list.selected, 0);
+    QCOMPARE(f->controls.updates, 1);
+    QVERIFY(f->controls.seen.ready);
+    QVERIFY(f->run.ready);
 }
 
-void SavedStateTest::failedLoadFallsBackToNewScript()
+void SavedStateTest::failedLoadFallsBackToTheEmptyProgram()
 {
     FakeSpeed setting;
-    QVERIFY(!LoadState(setting, fixture("huge-count.ini")));
-    QCOMPARE(views->log, (QStringList{u"items Програма:|початок|кінець"_qs, u"layout"_qs,
-                                      u"showline 0"_qs, u"update"_qs}));
+    QVERIFY(!load(setting, fixture("huge-count.ini")));
+    QCOMPARE(f->list.items, (QStringList{u"Програма:"_qs, u"початок"_qs, u"кінець"_qs}));
+    QVERIFY(f->list.laidOut);
+    QCOMPARE(f->list.selected, 0);
+    QCOMPARE(f->controls.updates, 1);
+    QVERIFY(!f->run.ready);
 }
 
 void SavedStateTest::missingFileGivesSpeedOneAndEmptyProgram()
 {
     FakeSpeed setting;
-    QVERIFY(!LoadState(setting, dir->filePath(u"Zibbo.ini"_qs)));
+    QVERIFY(!load(setting, dir->filePath(u"Zibbo.ini"_qs)));
     QCOMPARE(setting.value, 1);
-    QVERIFY(ScriptIsEmpty());
+    QVERIFY(f->program.isEmptyProgram());
 }
 
 void SavedStateTest::freshProgramSavesFourteenBytes()
 {
     FakeSpeed setting;
     const QString path = dir->filePath(u"Zibbo.ini"_qs);
-    QVERIFY(SaveState(setting, path));
+    QVERIFY(save(setting, path));
     QCOMPARE(readAll(path), QByteArray::fromHex("0100000003000000070008000900"));
 }
 
 void SavedStateTest::saveAndLoadGiveBackEveryByte()
 {
-    SetScript({{cmdHeader, 17},
-               {cmdBegin, 0},
-               {cmdRepeat, 3},
-               {cmdStep, 250},
-               {cmdTimes, 25},
-               {cmdEnd, 99}});
+    SetProgram(f->program, {{Command::Header, 17},
+                            {Command::Begin, 0},
+                            {Command::Repeat, 3},
+                            {Command::Step, 250},
+                            {Command::Times, 25},
+                            {Command::End, 99}});
     FakeSpeed setting;
     setting.value = 5;
     const QString path = dir->filePath(u"Zibbo.ini"_qs);
-    QVERIFY(SaveState(setting, path));
+    QVERIFY(save(setting, path));
     const QByteArray first = readAll(path);
 
-    NewScript();
+    f->editor.newProgram();
     FakeSpeed loaded;
-    QVERIFY(LoadState(loaded, path));
+    QVERIFY(load(loaded, path));
     QCOMPARE(loaded.value, 5);
-    QCOMPARE(Script[3].Count, 250);
-    QCOMPARE(Script[5].Count, 99);
-    QVERIFY(SaveState(loaded, path));
+    QCOMPARE(f->program[3].count, 250);
+    QCOMPARE(f->program[5].count, 99);
+    QVERIFY(save(loaded, path));
     QCOMPARE(readAll(path), first);
 }
 
 void SavedStateTest::fiveLinesAtSpeedThreeMakeEighteenBytes()
 {
-    SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    SetProgram(f->program, {{Command::Header, 0},
+                            {Command::Begin, 0},
+                            {Command::Jump, 0},
+                            {Command::Step, 0},
+                            {Command::End, 0}});
     FakeSpeed setting;
     setting.value = 3;
     const QString path = dir->filePath(u"Zibbo.ini"_qs);
-    QVERIFY(SaveState(setting, path));
+    QVERIFY(save(setting, path));
     const QByteArray bytes = readAll(path);
     QCOMPARE(bytes.size(), 18);
     QVERIFY(bytes.startsWith(QByteArray::fromHex("0300000005000000")));
@@ -417,9 +450,9 @@ void SavedStateTest::readOnlyFileLoadsAndIsNeverOverwritten()
     const QByteArray before = readAll(path);
 
     FakeSpeed setting;
-    QVERIFY(LoadState(setting, path));
-    NewScript();
-    QVERIFY(!SaveState(setting, path));
+    QVERIFY(load(setting, path));
+    f->editor.newProgram();
+    QVERIFY(!save(setting, path));
     QCOMPARE(readAll(path), before);
 }
 
@@ -452,15 +485,15 @@ void SavedStateTest::failedWriteKeepsTheOldFile()
         QVERIFY(QDir(dir->path()).mkdir(u"other"_qs));
         QVERIFY(link(nameOf(path).constData(), nameOf(dir->filePath(u"other/name"_qs))) == 0);
     }
-    std::vector<ScriptLine> lines(lineCount, ScriptLine{cmdStep, 0});
-    Script.assign(lines);
+    std::vector<ProgramLine> lines(lineCount, ProgramLine{Command::Step, 0});
+    f->program.assign(lines);
 
     const int status = inChild([&] {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{rlim_t(sizeLimit), rlim_t(sizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
         FakeSpeed setting;
-        return SaveState(setting, path) ? 1 : 0;
+        return save(setting, path) ? 1 : 0;
     });
     QCOMPARE(status, 0);
     QCOMPARE(readAll(path), readAll(fixture("good.ini")));
@@ -530,15 +563,18 @@ void SavedStateTest::saveKeepsOwnerGroupModeAndOtherNames()
     const struct stat before = statOf(file);
     const QByteArray aclBefore = accessListOf(file);
 
-    const std::initializer_list<ScriptLine> program{
-        {cmdHeader, 0}, {cmdBegin, 0}, {cmdTurnLeft, 0}, {cmdJump, 0}, {cmdEnd, 0}};
-    SetScript(program);
+    const std::initializer_list<ProgramLine> program{{Command::Header, 0},
+                                                     {Command::Begin, 0},
+                                                     {Command::TurnLeft, 0},
+                                                     {Command::Jump, 0},
+                                                     {Command::End, 0}};
+    SetProgram(f->program, program);
     const int status = inChild([&] {
         if (!become(saver))
             return 2;
         FakeSpeed setting;
         setting.value = 4;
-        return SaveState(setting, path) ? 0 : 1;
+        return save(setting, path) ? 0 : 1;
     });
     QCOMPARE(status, 0);
 
@@ -602,9 +638,9 @@ void SavedStateTest::nothingButARegularFileIsTouched()
         // A load that blocks ends here, as a failure.
         alarm(10);
         FakeSpeed setting;
-        if (LoadState(setting, path) || !ScriptIsEmpty())
+        if (load(setting, path) || !f->program.isEmptyProgram())
             return 1;
-        return SaveState(setting, path) ? 2 : 0;
+        return save(setting, path) ? 2 : 0;
     });
     QCOMPARE(status, 0);
     QCOMPARE(describe(folder), folderBefore);
@@ -620,12 +656,12 @@ void SavedStateTest::failedFileIsKeptBeforeItIsReplaced_data()
     QTest::addColumn<bool>("loads");
     QTest::addColumn<bool>("saves");
 
-    const QByteArray good =
-        StateBytes(3, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    const QByteArray good = StateBytes(
+        3, {{Command::Header, 0}, {Command::Begin, 0}, {Command::Step, 0}, {Command::End, 0}});
     const QByteArray cutShort = good.left(good.size() - 1);
     const QByteArray text = "Dear diary, today we drew a square.\n";
     const auto emptyAt = [](int speed) {
-        return StateBytes(speed, {{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}});
+        return StateBytes(speed, {{Command::Header, 0}, {Command::Begin, 0}, {Command::End, 0}});
     };
     QTest::newRow("cut short") << u"plain"_qs << cutShort << emptyAt(3) << cutShort << false
                                << true;
@@ -694,11 +730,12 @@ void SavedStateTest::failedFileIsKeptBeforeItIsReplaced()
     }
 
     FakeSpeed setting;
-    QCOMPARE(LoadState(setting, path), loads);
+    StateFile stateFile(path);
+    QCOMPARE(load(stateFile, setting), loads);
     const int status = inChild([&] {
         if (!become(saver))
             return 2;
-        return SaveState(setting, path) ? 0 : 1;
+        return stateFile.save(f->program, setting) ? 0 : 1;
     });
     QCOMPARE(status, saves ? 0 : 1);
 
@@ -725,15 +762,16 @@ void SavedStateTest::onlyTheFirstSaveKeepsABackup()
     const QByteArray cutShort = readAll(fixture("truncated.ini"));
     QVERIFY(writeBytes(path, cutShort));
     FakeSpeed setting;
-    QVERIFY(!LoadState(setting, path));
-    QVERIFY(SaveState(setting, path));
-    InsertCommand(cmdJump, 0);
-    QVERIFY(SaveState(setting, path));
+    StateFile file(path);
+    QVERIFY(!load(file, setting));
+    QVERIFY(file.save(f->program, setting));
+    f->editor.insertCommand(Command::Jump, 0);
+    QVERIFY(file.save(f->program, setting));
 
     QCOMPARE(readAll(path + u".bak"_qs), cutShort);
-    NewScript();
-    QVERIFY(LoadState(setting, path));
-    QCOMPARE(Script.size(), 4);
+    f->editor.newProgram();
+    QVERIFY(load(file, setting));
+    QCOMPARE(f->program.size(), 4);
 }
 
 void SavedStateTest::linesUpToTheLimitLoad_data()
@@ -753,11 +791,11 @@ void SavedStateTest::linesUpToTheLimitLoad()
     const QString path = dir->filePath(u"Zibbo.ini"_qs);
     QVERIFY(writeBytes(path, claimingFile(lines, lines)));
     FakeSpeed setting;
-    QCOMPARE(LoadState(setting, path), loaded);
+    QCOMPARE(load(setting, path), loaded);
     QCOMPARE(setting.value, 2);
-    QCOMPARE(Script.size(), loaded ? lines : 3);
-    QCOMPARE(views->panel.items.size(), Script.size());
-    QCOMPARE(Script[Script.size() - 1].Code, cmdEnd);
+    QCOMPARE(f->program.size(), loaded ? lines : 3);
+    QCOMPARE(f->list.items.size(), f->program.size());
+    QCOMPARE(f->program[f->program.size() - 1].code, Command::End);
 }
 
 // A file that claims 2^30 - 4 lines (2 GiB) must not be read, nor memory
@@ -768,10 +806,10 @@ void SavedStateTest::linesBeyondTheLimitAreNeverRead()
     ClaimingDevice device((1 << 30) - 4, 2000000);
     QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     FakeSpeed setting;
-    QVERIFY(!LoadStateFrom(device, setting));
+    QVERIFY(!readState(device, f->program, setting));
     QCOMPARE(device.served, 8);
     QCOMPARE(setting.value, 2);
-    QVERIFY(ScriptIsEmpty());
+    QVERIFY(f->program.isEmptyProgram());
 }
 
 void SavedStateTest::bareNameUsesTheCurrentDirectory()
@@ -780,7 +818,7 @@ void SavedStateTest::bareNameUsesTheCurrentDirectory()
     QVERIFY(QDir::setCurrent(dir->path()));
     FakeSpeed setting;
     setting.value = 2;
-    const bool saved = SaveState(setting);
+    const bool saved = StateFile().save(f->program, setting);
     QDir::setCurrent(previous);
     QVERIFY(saved);
     QCOMPARE(readAll(dir->filePath(u"Zibbo.ini"_qs)).size(), 14);

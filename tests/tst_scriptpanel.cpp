@@ -11,8 +11,9 @@
 #include "platform/PictureBox.h"
 #include "platform/ScrollBox.h"
 #include "platform/Shapes.h"
-#include "program/Checker.h"
-#include "program/RunFlags.h"
+#include "program/Program.h"
+#include "program/ProgramTexts.h"
+#include "program/RunState.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramPanel.h"
 #include "ui/RoundedButton.h"
@@ -48,42 +49,43 @@ QColor Opaque(const QColor& c)
 }
 
 // A program of `rows` rows: the fixed lines around jumps.
-void SetRows(int rows)
+void SetRows(Program& program, int rows)
 {
-    std::vector<ScriptLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
+    std::vector<ProgramLine> lines{{Command::Header, 0}, {Command::Begin, 0}};
     for (int i = 2; i < rows - 1; ++i)
-        lines.push_back({cmdJump, 0});
-    lines.push_back({cmdEnd, 0});
-    Script.assign(std::move(lines));
+        lines.push_back({Command::Jump, 0});
+    lines.push_back({Command::End, 0});
+    program.assign(std::move(lines));
 }
 
 // `depth` loops one inside the other around one action; the action's line
 // stands at level depth + 1.
-std::vector<ScriptLine> Nested(int depth, CommandCode action)
+std::vector<ProgramLine> Nested(int depth, CommandCode action)
 {
-    std::vector<ScriptLine> lines{{cmdHeader, 0}, {cmdBegin, 0}};
+    std::vector<ProgramLine> lines{{Command::Header, 0}, {Command::Begin, 0}};
     for (int i = 0; i < depth; ++i)
-        lines.push_back({cmdRepeat, 0});
+        lines.push_back({Command::Repeat, 0});
     lines.push_back({action, 0});
     for (int i = 0; i < depth; ++i)
-        lines.push_back({cmdTimes, 2});
-    lines.push_back({cmdEnd, 0});
+        lines.push_back({Command::Times, 2});
+    lines.push_back({Command::End, 0});
     return lines;
 }
 
 // Finds a program whose widest line needs `wanted` pixels, or the nearest
 // width in [low, high]; returns that width, 0 when none fits.
-int SetProgramWithWidth(const ProgramPanel& panel, int wanted, int low, int high)
+int SetProgramWithWidth(Program& program, const ProgramPanel& panel, int wanted, int low, int high)
 {
     int best = 0;
-    std::vector<ScriptLine> bestLines;
-    for (CommandCode action : {cmdJump, cmdStep, cmdTurnLeft, cmdTurnRight}) {
+    std::vector<ProgramLine> bestLines;
+    for (CommandCode action :
+         {Command::Jump, Command::Step, Command::TurnLeft, Command::TurnRight}) {
         for (int depth = 0; depth < 20; ++depth) {
-            Script.assign(Nested(depth, action));
+            program.assign(Nested(depth, action));
             const int line = 2 + depth;
             const int width = panel.lineWidth(line);
             int widest = 0;
-            for (int i = 0; i < Script.size(); ++i)
+            for (int i = 0; i < program.size(); ++i)
                 widest = std::max(widest, panel.lineWidth(i));
             if (widest != width || width < low || width > high)
                 continue;
@@ -94,7 +96,7 @@ int SetProgramWithWidth(const ProgramPanel& panel, int wanted, int low, int high
         }
     }
     if (best != 0)
-        Script.assign(bestLines);
+        program.assign(bestLines);
     return best;
 }
 
@@ -173,7 +175,7 @@ private slots:
     void showLineMinusOneClearsWithoutScrolling();
     void insertionAtTheEndKeepsTheNewRowInView();
 
-    void guidesAndTextStandByNestLevel();
+    void guidesAndTextStandByNestingLevel();
     void loopAndFrameLinesAreBold();
     void faultyLoopLineIsRedButItsGuideIsNot();
     void selectedRowUsesHighlightColours();
@@ -203,14 +205,14 @@ private slots:
     void longProgramShowsTheRowsInView();
 
 private:
-    QImage ReferenceRow(std::initializer_list<ScriptLine> lines, int row, int selected);
+    QImage ReferenceRow(std::initializer_list<ProgramLine> lines, int row, int selected);
     QImage RowInView(int row);
     ProgramPanel& panel() { return *m_main->programPanel; }
     OwnerDrawListBox& list() { return *m_main->programPanel->programList; }
     QImage grabList() { return list().grab().toImage().convertToFormat(QImage::Format_RGB32); }
     void Rebuild()
     {
-        RebuildList();
+        m_main->editor().rebuildList();
         Settle();
     }
 
@@ -264,7 +266,7 @@ void ProgramPanelTest::layoutFollowsRowsAndWidth()
     QFETCH(int, boxWidth);
     QFETCH(bool, verticalBar);
 
-    SetRows(rows);
+    SetRows(m_main->program(), rows);
     Rebuild();
     QCOMPARE(list().geometry(), QRect(0, 0, 181, listHeight));
     QCOMPARE(panel().listScroller->geometry(), QRect(20, 18, boxWidth, 437));
@@ -278,9 +280,9 @@ void ProgramPanelTest::layoutFollowsRowsAndWidth()
 void ProgramPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
 {
     // A line a little wider than the list: 190 pixels where the font allows.
-    const int width = SetProgramWithWidth(panel(), 190, 182, 197);
+    const int width = SetProgramWithWidth(m_main->program(), panel(), 190, 182, 197);
     QVERIFY2(width != 0, "no line of 182 to 197 pixels could be made");
-    const int rows = Script.size();
+    const int rows = m_main->program().size();
     Rebuild();
 
     QCOMPARE(list().size(), QSize(198, rows * Row + 3));
@@ -292,20 +294,21 @@ void ProgramPanelTest::wideListAddsThreePixelsForWholeRowScrolling()
         QCOMPARE(line->width(), 198);
 
     // Much wider: the list takes the line's width.
-    const int wide = SetProgramWithWidth(panel(), 260, 240, 400);
+    const int wide = SetProgramWithWidth(m_main->program(), panel(), 260, 240, 400);
     QVERIFY(wide != 0);
     Rebuild();
     QCOMPARE(list().width(), wide);
     QCOMPARE(panel().listScroller->width(), 197);
 
     // A long program with a wide line scrolls in whole rows to its very end.
-    std::vector<ScriptLine> lines(Script.lines().begin(), Script.lines().end());
-    lines.insert(lines.begin() + 2, 30, ScriptLine{cmdTurnRight, 0});
-    Script.assign(lines);
+    std::vector<ProgramLine> lines(m_main->program().lines().begin(),
+                                   m_main->program().lines().end());
+    lines.insert(lines.begin() + 2, 30, ProgramLine{Command::TurnRight, 0});
+    m_main->program().assign(lines);
     Rebuild();
-    const int n = Script.size();
+    const int n = m_main->program().size();
     QCOMPARE(panel().listScroller->verticalScrollBar()->maximum(), Row * (n - 22));
-    panel().ShowLine(n - 1);
+    panel().showLine(n - 1);
     Settle();
     QCOMPARE(panel().scrollPosition(), Row * (n - 22));
     QCOMPARE(panel().listScroller->verticalScrollBar()->value(), Row * (n - 22));
@@ -334,13 +337,13 @@ void ProgramPanelTest::showLineScrollsInWholeRows()
     QFETCH(int, line);
     QFETCH(int, position);
 
-    SetRows(40);
+    SetRows(m_main->program(), 40);
     Rebuild();
     QCOMPARE(panel().listScroller->verticalScrollBar()->maximum(), 323);
     panel().listScroller->verticalScrollBar()->setValue(start);
     QCOMPARE(panel().scrollPosition(), start);
 
-    panel().ShowLine(line);
+    panel().showLine(line);
     Settle();
     QCOMPARE(panel().scrollPosition(), position);
     QCOMPARE(list().itemIndex(), line);
@@ -352,12 +355,12 @@ void ProgramPanelTest::showLineScrollsInWholeRows()
 
 void ProgramPanelTest::showLineMinusOneClearsWithoutScrolling()
 {
-    SetRows(40);
+    SetRows(m_main->program(), 40);
     Rebuild();
-    panel().ShowLine(30);
+    panel().showLine(30);
     QVERIFY(panel().deleteButton->isEnabled());
     const int position = panel().scrollPosition();
-    panel().ShowLine(-1);
+    panel().showLine(-1);
     Settle();
     QCOMPARE(list().itemIndex(), -1);
     QCOMPARE(panel().scrollPosition(), position);
@@ -366,43 +369,44 @@ void ProgramPanelTest::showLineMinusOneClearsWithoutScrolling()
 
 void ProgramPanelTest::insertionAtTheEndKeepsTheNewRowInView()
 {
-    SetRows(40);
+    SetRows(m_main->program(), 40);
     Rebuild();
     m_main->onRecordClicked();
-    panel().ShowLine(38);
+    panel().showLine(38);
     QCOMPARE(panel().scrollPosition(), 323);
 
     // The box is hidden while the list grows; the new position must hold.
     QTest::mouseClick(m_main->stepButton, Qt::LeftButton);
     Settle();
-    QCOMPARE(Script.size(), 41);
+    QCOMPARE(m_main->program().size(), 41);
     QCOMPARE(list().itemIndex(), 39);
     QCOMPARE(panel().listScroller->verticalScrollBar()->maximum(), 342);
     QCOMPARE(panel().scrollPosition(), 342);
     QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -342);
 
     // Deleting near the end shrinks the range; the last row stays at the bottom.
-    panel().ShowLine(39);
+    panel().showLine(39);
     QTest::mouseClick(panel().deleteButton, Qt::LeftButton);
     Settle();
-    QCOMPARE(Script.size(), 40);
+    QCOMPARE(m_main->program().size(), 40);
     QCOMPARE(list().itemIndex(), 38);
     QCOMPARE(panel().scrollPosition(), 323);
     QCOMPARE(list().mapTo(panel().listScroller->viewport(), QPoint(0, 0)).y(), -323);
 }
 
-void ProgramPanelTest::guidesAndTextStandByNestLevel()
+void ProgramPanelTest::guidesAndTextStandByNestingLevel()
 {
-    SetNestingExample();
+    SetNestingExample(m_main->program());
     Rebuild();
     panel().endRecording();
     Settle();
     const QImage image = grabList();
 
-    for (int row = 0; row < Script.size(); ++row) {
-        const CommandCode code = Script[row].Code;
-        const bool frame = code == cmdHeader || code == cmdBegin || code == cmdEnd;
-        const int level = frame ? 0 : NestLevel(row);
+    for (int row = 0; row < m_main->program().size(); ++row) {
+        const CommandCode code = m_main->program()[row].code;
+        const bool frame =
+            code == Command::Header || code == Command::Begin || code == Command::End;
+        const int level = frame ? 0 : m_main->program().nestLevel(row);
         const int x = 4 + 10 * level;
         // Left of the text only the guides, whole rows high, ruling row included.
         for (int col = 0; col < x; ++col) {
@@ -413,7 +417,7 @@ void ProgramPanelTest::guidesAndTextStandByNestLevel()
                 if (At(image, col, y) != expected)
                     QFAIL(qPrintable(QStringLiteral("row %1 (%2): pixel %3,%4 is %5")
                                          .arg(row)
-                                         .arg(LineText(row))
+                                         .arg(lineText(m_main->program(), row))
                                          .arg(col)
                                          .arg(y)
                                          .arg(At(image, col, y).name())));
@@ -427,7 +431,7 @@ void ProgramPanelTest::guidesAndTextStandByNestLevel()
     }
     // The example's levels, read back from the picture.
     const int guides[] = {0, 0, 1, 1, 2, 2, 3, 2, 1, 0};
-    for (int row = 0; row < Script.size(); ++row) {
+    for (int row = 0; row < m_main->program().size(); ++row) {
         int count = 0;
         for (int col = 5; col < 4 + 10 * guides[row]; col += 10)
             count += At(image, col, row * Row + 1) == ListText;
@@ -437,24 +441,27 @@ void ProgramPanelTest::guidesAndTextStandByNestLevel()
 
 void ProgramPanelTest::loopAndFrameLinesAreBold()
 {
-    SetNestingExample();
+    SetNestingExample(m_main->program());
     Rebuild();
     panel().endRecording();
     Settle();
     const QImage image = grabList();
 
-    for (int row = 0; row < Script.size(); ++row) {
-        const CommandCode code = Script[row].Code;
-        const bool frame = code == cmdHeader || code == cmdBegin || code == cmdEnd;
-        const bool bold = code >= cmdRepeat;
-        const int x = frame ? 4 : 4 + 10 * NestLevel(row);
+    for (int row = 0; row < m_main->program().size(); ++row) {
+        const CommandCode code = m_main->program()[row].code;
+        const bool frame =
+            code == Command::Header || code == Command::Begin || code == Command::End;
+        const bool bold = code >= Command::Repeat;
+        const int x = frame ? 4 : 4 + 10 * m_main->program().nestLevel(row);
         const int asDrawn = TextDifference(
-            image, row, ReferenceText(LineText(row), bold, ListText, x, image.width()), x);
+            image, row,
+            ReferenceText(lineText(m_main->program(), row), bold, ListText, x, image.width()), x);
         const int otherWeight = TextDifference(
-            image, row, ReferenceText(LineText(row), !bold, ListText, x, image.width()), x);
+            image, row,
+            ReferenceText(lineText(m_main->program(), row), !bold, ListText, x, image.width()), x);
         QVERIFY2(asDrawn == 0, qPrintable(QStringLiteral("row %1 (%2): %3 pixels differ")
                                               .arg(row)
-                                              .arg(LineText(row))
+                                              .arg(lineText(m_main->program(), row))
                                               .arg(asDrawn)));
         QVERIFY(otherWeight > 0);
     }
@@ -463,8 +470,12 @@ void ProgramPanelTest::loopAndFrameLinesAreBold()
 void ProgramPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
 {
     // "повтори" right before "кінець": no line closes it.
-    SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdRepeat, 0}, {cmdEnd, 0}});
-    QVERIFY(LineIsFaulty(3));
+    SetProgram(m_main->program(), {{Command::Header, 0},
+                                   {Command::Begin, 0},
+                                   {Command::Step, 0},
+                                   {Command::Repeat, 0},
+                                   {Command::End, 0}});
+    QVERIFY(m_main->program().lineIsFaulty(3));
     Rebuild();
     panel().endRecording();
     Settle();
@@ -487,9 +498,9 @@ void ProgramPanelTest::faultyLoopLineIsRedButItsGuideIsNot()
 
 void ProgramPanelTest::selectedRowUsesHighlightColours()
 {
-    SetNestingExample();
+    SetNestingExample(m_main->program());
     Rebuild();
-    panel().ShowLine(4); // "Зроби крок" inside one loop
+    panel().showLine(4); // "Зроби крок" inside one loop
     list().clearFocus(); // no focus frame in the picture
     Settle();
     const QImage image = grabList();
@@ -511,7 +522,7 @@ void ProgramPanelTest::selectedRowUsesHighlightColours()
 
 void ProgramPanelTest::pageIsRuledEveryNineteenPixels()
 {
-    NewScript();
+    m_main->editor().newProgram();
     Settle();
     panel().endRecording();
     Settle();
@@ -536,7 +547,7 @@ void ProgramPanelTest::pageIsRuledEveryNineteenPixels()
 
 void ProgramPanelTest::longListCarriesItsRulingDown()
 {
-    SetRows(30);
+    SetRows(m_main->program(), 30);
     Rebuild();
     panel().endRecording();
     Settle();
@@ -575,13 +586,13 @@ void ProgramPanelTest::updateButtonsFollowsSelection()
     QFETCH(bool, deleteEnabled);
     QFETCH(bool, clearEnabled);
 
-    SetRows(rows);
+    SetRows(m_main->program(), rows);
     Rebuild();
-    m_main->field().Running = running;
-    panel().ShowLine(selected);
+    m_main->runState().running = running;
+    panel().showLine(selected);
     QCOMPARE(panel().deleteButton->isEnabled(), deleteEnabled);
     QCOMPARE(panel().clearButton->isEnabled(), clearEnabled);
-    m_main->field().Running = false;
+    m_main->runState().running = false;
 }
 
 void ProgramPanelTest::keysMoveTheSelection_data()
@@ -607,16 +618,16 @@ void ProgramPanelTest::keysMoveTheSelection()
     QFETCH(int, key);
     QFETCH(int, to);
 
-    SetRows(6);
+    SetRows(m_main->program(), 6);
     Rebuild();
     m_main->onRecordClicked();
-    QCOMPARE(m_main->editMode, EditMode::Recording);
-    panel().ShowLine(from);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
+    panel().showLine(from);
     QTest::keyClick(&list(), Qt::Key(key));
     QCOMPARE(list().itemIndex(), to);
     // Moving by keys is no click: the mode stays.
-    QCOMPARE(m_main->editMode, EditMode::Recording);
-    QCOMPARE(Script.size(), 6);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
+    QCOMPARE(m_main->program().size(), 6);
 }
 
 void ProgramPanelTest::deleteKeyOnFixedRowEntersRecordingOnly_data()
@@ -632,29 +643,33 @@ void ProgramPanelTest::deleteKeyOnFixedRowEntersRecordingOnly()
 {
     QFETCH(int, selected);
 
-    SetRows(5);
+    SetRows(m_main->program(), 5);
     Rebuild();
-    panel().ShowLine(selected);
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    panel().showLine(selected);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QVERIFY(!m_main->bubbleText->isVisible());
 
     QTest::keyClick(&list(), Qt::Key_Delete);
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     QVERIFY(m_main->bubbleText->isVisible());
     QCOMPARE(m_main->bubbleText->text(), QStringLiteral("Записую програму..."));
-    QCOMPARE(Script.size(), 5);
+    QCOMPARE(m_main->program().size(), 5);
     QCOMPARE(list().count(), 5);
 }
 
 void ProgramPanelTest::deleteKeyOnCommandRowDeletesIt()
 {
-    SetScript({{cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}});
+    SetProgram(m_main->program(), {{Command::Header, 0},
+                                   {Command::Begin, 0},
+                                   {Command::Jump, 0},
+                                   {Command::Step, 0},
+                                   {Command::End, 0}});
     Rebuild();
     m_main->onRecordClicked();
-    panel().ShowLine(3);
+    panel().showLine(3);
     QTest::keyClick(&list(), Qt::Key_Delete);
-    QCOMPARE(Script.size(), 4);
-    QCOMPARE(Script[2].Code, cmdJump);
+    QCOMPARE(m_main->program().size(), 4);
+    QCOMPARE(m_main->program()[2].code, Command::Jump);
     QCOMPARE(list().count(), 4);
     QCOMPARE(list().itemIndex(), 2);
 }
@@ -676,15 +691,15 @@ void ProgramPanelTest::altF4ClosesButCtrlAltF4DoesNot()
 
 void ProgramPanelTest::firstLetterSearchCountsAsClick()
 {
-    SetNestingExample(); // "Зроби крок" is row 4, "кінець" row 9
+    SetNestingExample(m_main->program()); // "Зроби крок" is row 4, "кінець" row 9
     Rebuild();
     panel().endRecording();
     QCOMPARE(list().itemIndex(), -1);
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
 
     TypeText(&list(), QStringLiteral("з"));
     QCOMPARE(list().itemIndex(), 4);
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     QVERIFY(panel().deleteButton->isEnabled());
 
     TypeText(&list(), QStringLiteral("К"));
@@ -697,11 +712,11 @@ void ProgramPanelTest::firstLetterSearchCountsAsClick()
 
 void ProgramPanelTest::endAndBeginRecordingRememberTheRow()
 {
-    SetRows(10);
+    SetRows(m_main->program(), 10);
     Rebuild();
     m_main->onRecordClicked();
     QVERIFY(list().hasFocus());
-    panel().ShowLine(5);
+    panel().showLine(5);
 
     panel().endRecording();
     QCOMPARE(panel().savedLine, 5);
@@ -720,41 +735,41 @@ void ProgramPanelTest::recordingRightAfterStartInsertsAfterBegin()
     QCOMPARE(panel().savedLine, 0);
     QCOMPARE(list().itemIndex(), -1);
     QTest::mouseClick(m_main->recordButton, Qt::LeftButton);
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     QCOMPARE(list().itemIndex(), 0);
     QTest::mouseClick(m_main->stepButton, Qt::LeftButton);
-    QCOMPARE(Script.size(), 4);
-    QCOMPARE(Script[2].Code, cmdStep);
+    QCOMPARE(m_main->program().size(), 4);
+    QCOMPARE(m_main->program()[2].code, Command::Step);
     QCOMPARE(list().itemIndex(), 2);
 }
 
 void ProgramPanelTest::clickBelowListEntersRecordingAtRememberedRow()
 {
-    SetRows(6);
+    SetRows(m_main->program(), 6);
     Rebuild();
     m_main->onRecordClicked();
-    panel().ShowLine(3);
+    panel().showLine(3);
     m_main->onRecordClicked();
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QCOMPARE(list().itemIndex(), -1);
 
     QTest::mouseClick(panel().listScroller->viewport(), Qt::LeftButton, {}, QPoint(90, 300));
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     QCOMPARE(list().itemIndex(), 3);
     QVERIFY(list().hasFocus());
 }
 
 void ProgramPanelTest::clickOnSelectedRowCallsNothing()
 {
-    SetRows(6);
+    SetRows(m_main->program(), 6);
     Rebuild();
     m_main->onRestartClicked(); // direct mode with "початок" selected
     QCOMPARE(list().itemIndex(), 1);
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QVERIFY(!list().hasFocus());
 
     QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, Row + 9));
-    QCOMPARE(m_main->editMode, EditMode::Direct);
+    QCOMPARE(m_main->runState().editMode, EditMode::Direct);
     QCOMPARE(list().itemIndex(), 1);
     QVERIFY(!m_main->bubbleText->isVisible());
     QVERIFY(list().hasFocus());
@@ -762,11 +777,11 @@ void ProgramPanelTest::clickOnSelectedRowCallsNothing()
 
 void ProgramPanelTest::clickOnOtherRowEntersRecording()
 {
-    SetRows(6);
+    SetRows(m_main->program(), 6);
     Rebuild();
     panel().endRecording();
     QTest::mouseClick(&list(), Qt::LeftButton, {}, QPoint(60, 3 * Row + 9));
-    QCOMPARE(m_main->editMode, EditMode::Recording);
+    QCOMPARE(m_main->runState().editMode, EditMode::Recording);
     QCOMPARE(list().itemIndex(), 3);
     QVERIFY(m_main->bubbleText->isVisible());
     QVERIFY(panel().deleteButton->isEnabled());
@@ -788,11 +803,12 @@ void ProgramPanelTest::companionPictureFollowsThePanel()
 
 // Row `row` of a short program as the list draws it, with row `selected`
 // selected.
-QImage ProgramPanelTest::ReferenceRow(std::initializer_list<ScriptLine> lines, int row, int selected)
+QImage ProgramPanelTest::ReferenceRow(std::initializer_list<ProgramLine> lines, int row,
+                                      int selected)
 {
-    SetScript(lines);
+    SetProgram(m_main->program(), lines);
     Rebuild();
-    panel().ShowLine(selected);
+    panel().showLine(selected);
     Settle();
     return grabList().copy(0, row * Row, list().width(), Row);
 }
@@ -815,14 +831,14 @@ namespace {
 // The 1,000,000 lines of the longest program the loader takes: jumps, with
 // a step just before the end line.
 constexpr int Million = 1000000;
-void SetMillionLines()
+void SetMillionLines(Program& program)
 {
-    std::vector<ScriptLine> lines(Million, ScriptLine{cmdJump, 0});
-    lines[0] = {cmdHeader, 0};
-    lines[1] = {cmdBegin, 0};
-    lines[Million - 2] = {cmdStep, 0};
-    lines[Million - 1] = {cmdEnd, 0};
-    Script.assign(std::move(lines));
+    std::vector<ProgramLine> lines(Million, ProgramLine{Command::Jump, 0});
+    lines[0] = {Command::Header, 0};
+    lines[1] = {Command::Begin, 0};
+    lines[Million - 2] = {Command::Step, 0};
+    lines[Million - 1] = {Command::End, 0};
+    program.assign(std::move(lines));
 }
 
 } // namespace
@@ -832,17 +848,18 @@ void ProgramPanelTest::millionLinesAreAllReachable()
     // Recording: the list has the focus and takes the keys.
     m_main->onRecordClicked();
     QVERIFY(list().hasFocus());
-    const std::initializer_list<ScriptLine> frame{{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}};
+    const std::initializer_list<ProgramLine> frame{
+        {Command::Header, 0}, {Command::Begin, 0}, {Command::End, 0}};
     const QImage endSelected = ReferenceRow(frame, 2, 2);
     const QImage headingSelected = ReferenceRow(frame, 0, 0);
-    const QImage stepSelected =
-        ReferenceRow({{cmdHeader, 0}, {cmdBegin, 0}, {cmdStep, 0}, {cmdEnd, 0}}, 2, 2);
-    const std::initializer_list<ScriptLine> jump{
-        {cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdEnd, 0}};
+    const QImage stepSelected = ReferenceRow(
+        {{Command::Header, 0}, {Command::Begin, 0}, {Command::Step, 0}, {Command::End, 0}}, 2, 2);
+    const std::initializer_list<ProgramLine> jump{
+        {Command::Header, 0}, {Command::Begin, 0}, {Command::Jump, 0}, {Command::End, 0}};
     const QImage jumpSelected = ReferenceRow(jump, 2, 2);
     const QImage endBelowSelection = ReferenceRow(jump, 3, 2);
 
-    SetMillionLines();
+    SetMillionLines(m_main->program());
     Rebuild();
     QVERIFY(list().hasFocus());
 
@@ -857,9 +874,9 @@ void ProgramPanelTest::millionLinesAreAllReachable()
     QCOMPARE(list().itemIndex(), Million - 2);
     QCOMPARE(RowInView(Million - 2), stepSelected);
     QTest::keyClick(&list(), Qt::Key_Delete);
-    QCOMPARE(Script.size(), Million - 1);
-    QCOMPARE(Script[Million - 3].Code, cmdJump);
-    QCOMPARE(Script[Million - 2].Code, cmdEnd);
+    QCOMPARE(m_main->program().size(), Million - 1);
+    QCOMPARE(m_main->program()[Million - 3].code, Command::Jump);
+    QCOMPARE(m_main->program()[Million - 2].code, Command::End);
     QCOMPARE(list().itemIndex(), Million - 3);
     QCOMPARE(RowInView(Million - 3), jumpSelected);
     QCOMPARE(RowInView(Million - 2), endBelowSelection);
@@ -896,12 +913,15 @@ void ProgramPanelTest::longProgramShowsTheRowsInView()
 {
     QFETCH(int, position);
 
-    const std::initializer_list<ScriptLine> tail{
-        {cmdHeader, 0}, {cmdBegin, 0}, {cmdJump, 0}, {cmdStep, 0}, {cmdEnd, 0}};
+    const std::initializer_list<ProgramLine> tail{{Command::Header, 0},
+                                                  {Command::Begin, 0},
+                                                  {Command::Jump, 0},
+                                                  {Command::Step, 0},
+                                                  {Command::End, 0}};
     const QImage jump = ReferenceRow(tail, 2, -1);
     const QImage step = ReferenceRow(tail, 3, -1);
     const QImage end = ReferenceRow(tail, 4, -1);
-    SetMillionLines();
+    SetMillionLines(m_main->program());
     Rebuild();
     panel().endRecording();
     // Where the pupil drags the thumb to.

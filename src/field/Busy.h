@@ -1,16 +1,16 @@
 #pragma once
 
-// Number of actions in progress (animations, bubbles, commands); 0 when idle.
-// Handlers that would start an action or edit the program return at once
-// while it is not 0, since they may run nested inside another action's wait.
-extern int BusyLevel;
+#include "program/RunState.h"
 
-// Holds BusyLevel raised for its lifetime, so that it is lowered on every way
-// out, the silent abort included.
+// Holds the busy depth raised for its lifetime, so that it is lowered on
+// every way out, the silent abort included.
 class BusyGuard {
 public:
-    BusyGuard() { ++BusyLevel; }
-    ~BusyGuard() { --BusyLevel; }
+    explicit BusyGuard(RunState& run) : m_run(run) { ++m_run.busyDepth; }
+    ~BusyGuard() { --m_run.busyDepth; }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    RunState& m_run;
 };

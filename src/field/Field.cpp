@@ -1,11 +1,8 @@
 #include "field/Field.h"
 
 #include "field/Busy.h"
-#include "program/RunFlags.h"
 
 #include <algorithm>
-
-int BusyLevel = 0;
 
 bool Field::canMove() const
 {
@@ -42,9 +39,9 @@ void Field::advance()
 
 void Field::reset()
 {
-    if (BusyLevel != 0)
+    if (m_run.isBusy())
         return;
-    BusyGuard busy;
+    BusyGuard busy(m_run);
     m_screen.setFieldTouched(false);
     m_screen.reloadField();
     actorColumn = 0;
@@ -61,8 +58,8 @@ void Field::commandPause()
 
 void Field::refuse(const QString& text)
 {
-    if (Running) {
-        LogicError = true;
+    if (m_run.running) {
+        m_run.logicError = true;
         // The buttons show the error before the actor speaks.
         m_screen.updateControls();
     }
@@ -71,21 +68,21 @@ void Field::refuse(const QString& text)
 
 void Field::performCommand(CommandCode code)
 {
-    BusyGuard busy;
+    BusyGuard busy(m_run);
     bool touched = true;
     switch (code) {
-    case cmdJump:
+    case Command::Jump:
         if (canMove()) {
             m_screen.jump();
             // Read after the flight: a stop requested meanwhile drops the pause.
-            if (Running)
+            if (m_run.running)
                 commandPause();
         } else {
             touched = false;
             refuse(CannotJumpText);
         }
         break;
-    case cmdStep:
+    case Command::Step:
         if (canMove()) {
             m_screen.stepWithTrail();
         } else {
@@ -93,22 +90,22 @@ void Field::performCommand(CommandCode code)
             refuse(CannotStepText);
         }
         break;
-    case cmdTurnLeft:
-    case cmdTurnRight:
-        turn(code == cmdTurnLeft);
-        if (Running)
+    case Command::TurnLeft:
+    case Command::TurnRight:
+        turn(code == Command::TurnLeft);
+        if (m_run.running)
             commandPause();
         break;
-    case cmdRepeat:
-    case cmdUntilEdge:
-    case cmdTimes:
-    case cmdHeader:
-    case cmdBegin:
+    case Command::Repeat:
+    case Command::UntilEdge:
+    case Command::Times:
+    case Command::Header:
+    case Command::Begin:
         touched = false;
         commandPause();
         break;
-    case cmdEnd:
-        ScriptFinished = true;
+    case Command::End:
+        m_run.finished = true;
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "field/FieldGeometry.h"
 #include "field/FieldScreen.h"
 #include "program/Commands.h"
+#include "program/RunState.h"
 
 #include <QString>
 
@@ -12,15 +13,17 @@ inline const QString CannotJumpText = QStringLiteral("Не можу стрибн
 inline const QString CannotStepText = QStringLiteral("Не можу зробити крок.");
 
 // The grid, the actor's node and facing, and what each command does to them.
-// Owns the order of steps; the screen only shows them.
+// Owns the order of steps; the screen only shows them. A refusal during a
+// run and the end line go into the run state.
 class Field {
 public:
-    explicit Field(FieldScreen& screen) : m_screen(screen) {}
+    Field(FieldScreen& screen, RunState& run) : m_screen(screen), m_run(run) {}
 
     int actorColumn = 0;
     int actorRow = 0;
     Direction actorDirection = Direction::Up;
-    bool Running = false; // a program runs; cleared by the stop request
+
+    RunState& runState() const { return m_run; }
 
     bool canMove() const;
     void turn(bool left);
@@ -38,4 +41,5 @@ private:
     void refuse(const QString& text);
 
     FieldScreen& m_screen;
+    RunState& m_run;
 };

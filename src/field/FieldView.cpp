@@ -87,7 +87,7 @@ void FieldView::setFrame(PictureBox* box, int n)
 
 void FieldView::playTo(PictureBox* box, int n)
 {
-    BusyGuard busy;
+    BusyGuard busy(m_field.runState());
     if (!box->HasAnimation())
         return;
     const AnimatedImage& animation = box->Animation();
@@ -173,7 +173,7 @@ void FieldView::setFieldTouched(bool touched)
 
 void FieldView::say(const QString& text, bool success, bool wait)
 {
-    BusyGuard busy;
+    BusyGuard busy(m_field.runState());
     const Direction dir = m_field.actorDirection;
     if (!success) {
         const QString pose = faultSprite(dir);

@@ -1,8 +1,8 @@
 #include "program/Commands.h"
 
-QString CommandNames(int code)
+QString commandName(int code)
 {
-    if (!IsKnownCommand(code))
+    if (!isKnownCommand(code))
         return QStringLiteral("? (%1)").arg(code);
     // Shared copies: long programs ask for the same ten texts again and again.
     static const auto names = [] {

@@ -10,16 +10,18 @@
 // codes are plain constants rather than an enum that pretends to be closed.
 using CommandCode = std::uint8_t;
 
-inline constexpr CommandCode cmdJump = 0;
-inline constexpr CommandCode cmdStep = 1;
-inline constexpr CommandCode cmdTurnLeft = 2;
-inline constexpr CommandCode cmdTurnRight = 3;
-inline constexpr CommandCode cmdRepeat = 4;
-inline constexpr CommandCode cmdUntilEdge = 5;
-inline constexpr CommandCode cmdTimes = 6;
-inline constexpr CommandCode cmdHeader = 7;
-inline constexpr CommandCode cmdBegin = 8;
-inline constexpr CommandCode cmdEnd = 9;
+namespace Command {
+inline constexpr CommandCode Jump = 0;
+inline constexpr CommandCode Step = 1;
+inline constexpr CommandCode TurnLeft = 2;
+inline constexpr CommandCode TurnRight = 3;
+inline constexpr CommandCode Repeat = 4;
+inline constexpr CommandCode UntilEdge = 5;
+inline constexpr CommandCode Times = 6;
+inline constexpr CommandCode Header = 7;
+inline constexpr CommandCode Begin = 8;
+inline constexpr CommandCode End = 9;
+} // namespace Command
 inline constexpr int CommandCount = 10;
 
 enum class CommandKind : std::uint8_t {
@@ -49,21 +51,21 @@ inline constexpr std::array<CommandInfo, CommandCount> Commands{{
     {u"кінець", CommandKind::Closing},
 }};
 
-constexpr bool IsKnownCommand(int code)
+constexpr bool isKnownCommand(int code)
 {
     return code >= 0 && code < CommandCount;
 }
 
-constexpr bool IsOpening(int code)
+constexpr bool isOpening(int code)
 {
-    return IsKnownCommand(code) && Commands[code].kind == CommandKind::Opening;
+    return isKnownCommand(code) && Commands[code].kind == CommandKind::Opening;
 }
 
-constexpr bool IsClosing(int code)
+constexpr bool isClosing(int code)
 {
-    return IsKnownCommand(code) && Commands[code].kind == CommandKind::Closing;
+    return isKnownCommand(code) && Commands[code].kind == CommandKind::Closing;
 }
 
 // The text of a code; codes outside the table (possible only in a loaded
 // file) get a visible placeholder instead of reading past the table.
-QString CommandNames(int code);
+QString commandName(int code);

@@ -1,13 +1,14 @@
 #include "program/Runner.h"
 
-#include "program/Script.h"
+#include "program/Program.h"
+#include "program/RunState.h"
 
 #include <vector>
 
 namespace {
 
-// Pairs of (opening line, pass counter), one pair per open loop. A script
-// that passed the checker always finds its pair; any other script finds
+// Pairs of (opening line, pass counter), one pair per open loop. A program
+// that passed the check always finds its pair; any other program finds
 // nothing to steer by and simply goes on, instead of reading outside.
 class LoopStack {
 public:
@@ -27,22 +28,22 @@ private:
 
 } // namespace
 
-void RunScript(RunHost& host)
+void runProgram(const Program& program, const RunState& run, RunHost& host)
 {
     LoopStack loops;
-    for (int b = 1; b <= Script.size() - 1; ++b) {
-        const ScriptLine line = Script[b];
-        host.ShowLine(b);
-        host.PerformCommand(line.Code);
+    for (int b = 1; b <= program.size() - 1; ++b) {
+        const ProgramLine line = program[b];
+        host.showLine(b);
+        host.performCommand(line.code);
 
-        switch (line.Code) {
-        case cmdRepeat:
+        switch (line.code) {
+        case Command::Repeat:
             loops.push(b, 1);
             break;
-        case cmdUntilEdge:
+        case Command::UntilEdge:
             if (!loops.hasLoop())
                 break;
-            if (host.CanMove()) {
+            if (host.canMove()) {
                 const int o = loops.opening();
                 loops.pop();
                 loops.push(o, 1);
@@ -51,10 +52,10 @@ void RunScript(RunHost& host)
                 loops.pop();
             }
             break;
-        case cmdTimes:
+        case Command::Times:
             if (!loops.hasLoop())
                 break;
-            if (line.Count > loops.pass()) {
+            if (line.count > loops.pass()) {
                 const int o = loops.opening();
                 const int d = loops.pass();
                 loops.pop();
@@ -68,7 +69,7 @@ void RunScript(RunHost& host)
             break;
         }
 
-        if (!host.Running())
+        if (!run.running)
             return;
     }
 }

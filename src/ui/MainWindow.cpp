@@ -1,14 +1,11 @@
 #include "ui/MainWindow.h"
 
-#include "field/Busy.h"
 #include "platform/Assets.h"
 #include "platform/Colors.h"
 #include "platform/PictureBox.h"
 #include "platform/Shapes.h"
 #include "platform/Wait.h"
-#include "program/Checker.h"
-#include "program/RunFlags.h"
-#include "program/SavedState.h"
+#include "program/ProgramTexts.h"
 #include "ui/Palette.h"
 #include "ui/ProgramPanel.h"
 #include "ui/RoundedButton.h"
@@ -111,20 +108,20 @@ MainWindow::MainWindow()
 
     // The two panels come after the main window, whose children they are.
     speedPanel = new SpeedPanel(this, settingsButton);
-    programPanel = new ProgramPanel(this, *this);
-    SetScriptViews(programPanel, this);
+    programPanel = new ProgramPanel(this, *this, m_editor, m_run);
+    m_editor.setViews(programPanel, this);
 
     m_view.attach(
         FieldLayers{fieldPaper, trailPicture, actorPicture, bubble, bubbleText, panelEdgeLeft},
         FieldViewHooks{
-            [this] { return speedPanel->Speed(); },
+            [this] { return speedPanel->speed(); },
             [this](bool touched) {
                 QFont f = restartButton->font();
                 f.setBold(touched);
                 restartButton->setFont(f);
                 m_fieldTouched = touched;
             },
-            [this] { UpdateControls(); },
+            [this] { updateControls(); },
         });
 
     connectHandlers();
@@ -134,7 +131,7 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    SetScriptViews(nullptr, nullptr);
+    m_editor.setViews(nullptr, nullptr);
 }
 
 void MainWindow::createControls()
@@ -254,7 +251,7 @@ void MainWindow::createControls()
     timesDownButton->setBrush(CanvasBrush{SystemColor::BtnFace});
     timesDownButton->setShadowColor(Color{SystemColor::BtnShadow});
 
-    timesButton = button(this, "timesButton", {433, 560, 117, 28}, TimesText(m_loopCount), true);
+    timesButton = button(this, "timesButton", {433, 560, 117, 28}, timesText(m_loopCount), true);
     timesButton->setGlyph(loadBitmapAsset(AssetName::TimesGlyph));
     timesButton->setNumGlyphs(4);
     applyLook(timesButton, LoopLook);
@@ -288,12 +285,12 @@ void MainWindow::connectHandlers()
 
 std::array<std::pair<RoundedButton*, CommandCode>, 6> MainWindow::commandButtons() const
 {
-    return {{{jumpButton, cmdJump},
-             {stepButton, cmdStep},
-             {turnLeftButton, cmdTurnLeft},
-             {turnRightButton, cmdTurnRight},
-             {repeatButton, cmdRepeat},
-             {untilEdgeButton, cmdUntilEdge}}};
+    return {{{jumpButton, Command::Jump},
+             {stepButton, Command::Step},
+             {turnLeftButton, Command::TurnLeft},
+             {turnRightButton, Command::TurnRight},
+             {repeatButton, Command::Repeat},
+             {untilEdgeButton, Command::UntilEdge}}};
 }
 
 void MainWindow::setCommandCaptions()
@@ -301,28 +298,28 @@ void MainWindow::setCommandCaptions()
     // The four movement commands are captioned from the command table; the
     // two loop buttons keep the captions of the layout.
     for (const auto& [b, code] : commandButtons())
-        if (code != cmdRepeat && code != cmdUntilEdge)
-            b->setCaption(CommandNames(code));
+        if (code != Command::Repeat && code != Command::UntilEdge)
+            b->setCaption(commandName(code));
 }
 
-void MainWindow::UpdateControls()
+void MainWindow::updateControls()
 {
-    const bool running = m_field.Running;
+    const bool running = m_run.running;
     for (RoundedButton* b : {jumpButton, stepButton, turnLeftButton, turnRightButton,
                              settingsButton, restartButton, recordButton})
         b->setEnabled(!running);
-    const bool loops = !running && editMode == EditMode::Recording;
+    const bool loops = !running && m_run.editMode == EditMode::Recording;
     for (QWidget* w : std::initializer_list<QWidget*>{repeatButton, untilEdgeButton, timesButton,
                                                       timesUpButton, timesDownButton, dotsLabel})
         w->setEnabled(loops);
 
-    if (editMode == EditMode::Recording) {
+    if (m_run.editMode == EditMode::Recording) {
         recordButton->setCaption(QStringLiteral("Припини записувати"));
         recordButton->setFont(captionFont(false));
     } else {
-        recordButton->setCaption(LogicError ? QStringLiteral("Виправ програму")
-                                            : QStringLiteral("Записуй програму"));
-        recordButton->setFont(captionFont(LogicError));
+        recordButton->setCaption(m_run.logicError ? QStringLiteral("Виправ програму")
+                                                  : QStringLiteral("Записуй програму"));
+        recordButton->setFont(captionFont(m_run.logicError));
     }
 
     QString caption = QStringLiteral("Виконай програму");
@@ -331,14 +328,14 @@ void MainWindow::UpdateControls()
     if (running) {
         caption = QStringLiteral("Припини виконання");
         bold = true;
-        if (LogicError)
+        if (m_run.logicError)
             colour = Palette::Fault;
-    } else if (!LogicError) {
-        if (ScriptFinished) {
+    } else if (!m_run.logicError) {
+        if (m_run.finished) {
             bold = true;
             colour = Palette::Finished;
         } else {
-            bold = ScriptReady;
+            bold = m_run.ready;
         }
     }
     runButton->setCaption(caption);
@@ -348,9 +345,9 @@ void MainWindow::UpdateControls()
 
 void MainWindow::setEditMode(EditMode mode)
 {
-    if (mode == editMode)
+    if (mode == m_run.editMode)
         return;
-    editMode = mode;
+    m_run.editMode = mode;
     if (mode == EditMode::Direct) {
         m_view.showStanding();
         programPanel->endRecording();
@@ -359,7 +356,7 @@ void MainWindow::setEditMode(EditMode mode)
         showProgramPanel();
         programPanel->beginRecording();
     }
-    UpdateControls();
+    updateControls();
 }
 
 void MainWindow::showProgramPanel()
@@ -375,8 +372,9 @@ void MainWindow::onActivated()
 {
     if (activated)
         return;
-    NewScript();
-    LoadState(*speedPanel);
+    m_editor.newProgram();
+    m_stateFile.load(m_program, *speedPanel);
+    m_editor.rebuildList();
     showProgramPanel();
     programPanel->endRecording();
     m_field.reset();
@@ -395,36 +393,36 @@ void MainWindow::onKeyTyped(QChar key)
 
 void MainWindow::onCommandClicked(CommandCode code)
 {
-    if (BusyLevel != 0)
+    if (m_run.isBusy())
         return;
-    if (editMode == EditMode::Direct)
+    if (m_run.editMode == EditMode::Direct)
         m_field.performDirect(code);
     else
-        InsertCommand(code, 0);
+        m_editor.insertCommand(code, 0);
 }
 
 void MainWindow::onRecordClicked()
 {
-    if (BusyLevel == 0)
-        setEditMode(editMode == EditMode::Direct ? EditMode::Recording : EditMode::Direct);
+    if (!m_run.isBusy())
+        setEditMode(m_run.editMode == EditMode::Direct ? EditMode::Recording : EditMode::Direct);
 }
 
 void MainWindow::onRunClicked()
 {
-    if (BusyLevel != 0 || m_field.Running)
+    if (m_run.isBusy() || m_run.running)
         return;
     showProgramPanel();
     setEditMode(EditMode::Direct);
-    if (ScriptIsEmpty()) {
+    if (m_program.isEmptyProgram()) {
         m_view.say(MsgEmptyProgram, false, true);
         m_view.showStanding();
         return;
     }
-    int faulty = -1;
-    if (!CheckScript(&faulty)) {
-        programPanel->ShowLine(faulty);
-        LogicError = true;
-        UpdateControls();
+    const int faulty = m_program.firstFaultyLine();
+    if (faulty >= 0) {
+        programPanel->showLine(faulty);
+        m_run.logicError = true;
+        updateControls();
         m_view.say(MsgFaultyProgram, false, true);
         m_view.showStanding();
         return;
@@ -432,19 +430,19 @@ void MainWindow::onRunClicked()
 
     speedPanel->hide();
     programPanel->setEnabled(false);
-    m_field.Running = true;
-    ScriptFinished = false;
-    LogicError = false;
-    UpdateControls();
+    m_run.running = true;
+    m_run.finished = false;
+    m_run.logicError = false;
+    updateControls();
 
-    RunScript(*this);
+    runProgram(m_program, m_run, *this);
 
-    m_field.Running = false;
-    UpdateControls();
+    m_run.running = false;
+    updateControls();
     runButton->setEnabled(true);
     programPanel->setEnabled(true);
-    if (ScriptFinished) {
-        if (!LogicError)
+    if (m_run.finished) {
+        if (!m_run.logicError)
             m_view.say(MsgFinished, true, true);
         else
             m_view.say(MsgFinishedWithErrors, false, true);
@@ -455,9 +453,9 @@ void MainWindow::onRunClicked()
 
 void MainWindow::onRunPressed()
 {
-    if (!m_field.Running)
+    if (!m_run.running)
         return;
-    m_field.Running = false;
+    m_run.running = false;
     runButton->setCaption(MsgStopping);
     // Disabled during its own press, the button gives no click: the press
     // that stops a run never starts one.
@@ -468,14 +466,14 @@ void MainWindow::onRestartClicked()
 {
     setEditMode(EditMode::Direct);
     m_field.reset();
-    programPanel->ShowLine(1);
+    programPanel->showLine(1);
 }
 
 void MainWindow::onTimesUpClicked()
 {
     if (m_loopCount < MaxLoopCount) {
         ++m_loopCount;
-        timesButton->setCaption(TimesText(m_loopCount));
+        timesButton->setCaption(timesText(m_loopCount));
     }
 }
 
@@ -483,14 +481,14 @@ void MainWindow::onTimesDownClicked()
 {
     if (m_loopCount > 1) {
         --m_loopCount;
-        timesButton->setCaption(TimesText(m_loopCount));
+        timesButton->setCaption(timesText(m_loopCount));
     }
 }
 
 void MainWindow::onTimesClicked()
 {
-    if (BusyLevel == 0)
-        InsertCommand(cmdTimes, static_cast<std::uint8_t>(m_loopCount));
+    if (!m_run.isBusy())
+        m_editor.insertCommand(Command::Times, static_cast<std::uint8_t>(m_loopCount));
 }
 
 void MainWindow::onSettingsClicked()
@@ -504,29 +502,19 @@ void MainWindow::onFieldClicked()
     setEditMode(EditMode::Direct);
 }
 
-void MainWindow::ShowLine(int line)
+void MainWindow::showLine(int line)
 {
-    programPanel->ShowLine(line);
+    programPanel->showLine(line);
 }
 
-void MainWindow::PerformCommand(CommandCode code)
+void MainWindow::performCommand(CommandCode code)
 {
     m_field.performCommand(code);
 }
 
-bool MainWindow::CanMove() const
+bool MainWindow::canMove() const
 {
     return m_field.canMove();
-}
-
-bool MainWindow::Running() const
-{
-    return m_field.Running;
-}
-
-bool MainWindow::isRunning() const
-{
-    return m_field.Running;
 }
 
 void MainWindow::closeProgram()
@@ -572,7 +560,7 @@ void MainWindow::saveProgramState()
     // Before the first activation nothing was loaded: saving then would
     // replace the pupil's saved program with an empty one.
     if (activated)
-        SaveState(*speedPanel);
+        m_stateFile.save(m_program, *speedPanel);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -598,7 +586,7 @@ void MainWindow::hideSpeedPanelOnPress(QObject* watched, QEvent* event)
     // panel, but for the two buttons beside which it lives. Presses inside
     // either panel are the panel's own.
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (m_field.Running || mouse->button() != Qt::LeftButton || !speedPanel->isVisible())
+    if (m_run.running || mouse->button() != Qt::LeftButton || !speedPanel->isVisible())
         return;
     auto* widget = static_cast<QWidget*>(watched);
     if (widget == speedPanel || speedPanel->isAncestorOf(widget) || widget == programPanel ||

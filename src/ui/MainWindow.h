@@ -2,9 +2,11 @@
 
 #include "field/Field.h"
 #include "field/FieldView.h"
+#include "program/Program.h"
+#include "program/ProgramEditor.h"
+#include "program/RunState.h"
 #include "program/Runner.h"
-#include "program/Script.h"
-#include "ui/EditMode.h"
+#include "program/StateFile.h"
 #include "ui/ProgramPanel.h"
 
 #include <QWidget>
@@ -33,11 +35,13 @@ public:
 
     // State of the window.
     bool activated = false;
-    EditMode editMode = EditMode::Direct;
     bool programPanelShown = false;
 
     Field& field() { return m_field; }
     FieldView& fieldView() { return m_view; }
+    Program& program() { return m_program; }
+    ProgramEditor& editor() { return m_editor; }
+    RunState& runState() { return m_run; }
 
     // Controls, bottom layer first.
     ShapeWidget* fieldBackdrop = nullptr;
@@ -68,7 +72,7 @@ public:
     SpeedPanel* speedPanel = nullptr;
     ProgramPanel* programPanel = nullptr;
 
-    void UpdateControls() override;
+    void updateControls() override;
     void setEditMode(EditMode mode) override;
     void showProgramPanel();
     void setCommandCaptions();
@@ -98,13 +102,11 @@ public:
     void onFieldClicked();
 
     // What a run needs.
-    void ShowLine(int line) override;
-    void PerformCommand(CommandCode code) override;
-    bool CanMove() const override;
-    bool Running() const override;
+    void showLine(int line) override;
+    void performCommand(CommandCode code) override;
+    bool canMove() const override;
 
     // What the program panel needs.
-    bool isRunning() const override;
     void closeProgram() override;
     void placePanelEdge(int right, int top) override;
 
@@ -130,7 +132,14 @@ private:
     bool m_fieldTouched = false;
     bool m_firstFramePainted = false;
 
+    // The pupil's program and the state of running it live here alone; the
+    // editor, the field, the runner and the program panel get references.
+    Program m_program;
+    RunState m_run;
+    ProgramEditor m_editor{m_program, m_run};
+    StateFile m_stateFile;
+
     // Each refers to the other; neither uses the other while being built.
     FieldView m_view{m_field};
-    Field m_field{m_view};
+    Field m_field{m_view, m_run};
 };

@@ -1,6 +1,5 @@
 #include "ui/ProgramPanel.h"
 
-#include "field/Busy.h"
 #include "platform/Assets.h"
 #include "platform/Colors.h"
 #include "platform/FlatGlyphButton.h"
@@ -9,7 +8,9 @@
 #include "platform/ScrollBox.h"
 #include "platform/Shapes.h"
 #include "platform/Wait.h"
-#include "program/Checker.h"
+#include "program/Program.h"
+#include "program/ProgramTexts.h"
+#include "program/RunState.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ QFont listFont(bool bold)
 
 bool isBoldLine(CommandCode code)
 {
-    return code >= cmdRepeat && code <= cmdEnd;
+    return code >= Command::Repeat && code <= Command::End;
 }
 
 PictureBox* picture(QWidget* parent, QStringView asset, QPoint at, bool seeThrough)
@@ -54,8 +55,9 @@ PictureBox* picture(QWidget* parent, QStringView asset, QPoint at, bool seeThrou
 
 } // namespace
 
-ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner)
-    : QWidget(mainWindow), m_owner(owner)
+ProgramPanel::ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner, ProgramEditor& editor,
+                           const RunState& run)
+    : QWidget(mainWindow), m_owner(owner), m_editor(editor), m_program(editor.program()), m_run(run)
 {
     setObjectName(QStringLiteral("programPanel"));
     resize(217, 496);
@@ -141,7 +143,7 @@ int ProgramPanel::selectedLine() const
     return selected >= 0 ? selected : savedLine;
 }
 
-int ProgramPanel::SelectedItem() const
+int ProgramPanel::selectedItem() const
 {
     return programList->itemIndex();
 }
@@ -156,26 +158,26 @@ int ProgramPanel::clientHeight() const
     return BoxHeight - (m_horizontalBar ? ScrollBarSize : 0);
 }
 
-int ProgramPanel::textWidth(const ScriptLine& line) const
+int ProgramPanel::textWidth(const ProgramLine& line) const
 {
     // Only an "N разів" line's text depends on its count.
-    const quint16 key = quint16(line.Code << 8 | (line.Code == cmdTimes ? line.Count : 0));
+    const quint16 key = quint16(line.code << 8 | (line.code == Command::Times ? line.count : 0));
     const auto known = m_textWidths.constFind(key);
     if (known != m_textWidths.constEnd())
         return *known;
-    const QString text = line.Code == cmdTimes ? TimesText(line.Count) : CommandNames(line.Code);
-    const int width = QFontMetrics(listFont(isBoldLine(line.Code))).horizontalAdvance(text);
+    const QString text = lineText(line);
+    const int width = QFontMetrics(listFont(isBoldLine(line.code))).horizontalAdvance(text);
     m_textWidths.insert(key, width);
     return width;
 }
 
 int ProgramPanel::lineWidth(int i) const
 {
-    const int text = Script.contains(i) ? textWidth(Script[i]) : 0;
-    return text + 10 * NestLevel(i) + 10;
+    const int text = m_program.contains(i) ? textWidth(m_program[i]) : 0;
+    return text + 10 * m_program.nestLevel(i) + 10;
 }
 
-void ProgramPanel::LayoutList()
+void ProgramPanel::layoutList()
 {
     // Scroll positions are pixels and must stay within an int; no program
     // the loader accepts comes near that.
@@ -220,14 +222,14 @@ void ProgramPanel::LayoutList()
                                                       : Qt::ScrollBarAlwaysOff);
     listScroller->setContentsSize(contents.width(), contents.height());
     placeWindow();
-    // Set at once, so that ShowLine can rely on it even while the box is
+    // Set at once, so that showLine can rely on it even while the box is
     // hidden and its own update is still pending.
     listScroller->verticalScrollBar()->setRange(0, m_scrollRange);
     listScroller->horizontalScrollBar()->setRange(
         0, std::max(0, contents.width() - (boxWidth - (vertical ? ScrollBarSize : 0))));
 }
 
-void ProgramPanel::ShowLine(int a)
+void ProgramPanel::showLine(int a)
 {
     if (a != -1) {
         const qint64 h = RowHeight;
@@ -247,14 +249,14 @@ void ProgramPanel::ShowLine(int a)
 
 void ProgramPanel::updateButtons()
 {
-    if (m_owner.isRunning()) {
+    if (m_run.running) {
         deleteButton->setEnabled(false);
         clearButton->setEnabled(false);
         return;
     }
     const int selected = programList->itemIndex();
     deleteButton->setEnabled(selected > 1 && selected < programList->count() - 1);
-    clearButton->setEnabled(!ScriptIsEmpty());
+    clearButton->setEnabled(!m_program.isEmptyProgram());
 }
 
 void ProgramPanel::beginRecording()
@@ -262,39 +264,39 @@ void ProgramPanel::beginRecording()
     if (programList->hasFocus())
         return;
     programList->setFocus(Qt::OtherFocusReason);
-    ShowLine(selectedLine());
+    showLine(selectedLine());
 }
 
 void ProgramPanel::endRecording()
 {
     savedLine = selectedLine();
-    ShowLine(-1);
+    showLine(-1);
     // The keyboard focus goes to the main window itself.
     if (QWidget* main = parentWidget())
         main->setFocus(Qt::OtherFocusReason);
 }
 
-void ProgramPanel::SetScrollBoxVisible(bool visible)
+void ProgramPanel::setScrollBoxVisible(bool visible)
 {
     listScroller->setVisible(visible);
 }
 
-void ProgramPanel::InsertItem(int index, const QString& text)
+void ProgramPanel::insertItem(int index, const QString& text)
 {
     programList->insertItem(index, text);
 }
 
-void ProgramPanel::DeleteItem(int index)
+void ProgramPanel::deleteItem(int index)
 {
     programList->removeItem(index);
 }
 
-void ProgramPanel::ReplaceItems(const QStringList& texts)
+void ProgramPanel::replaceItems(const QStringList& texts)
 {
     programList->setItems(texts);
 }
 
-void ProgramPanel::FocusList()
+void ProgramPanel::focusList()
 {
     programList->setFocus(Qt::OtherFocusReason);
 }
@@ -306,22 +308,22 @@ void ProgramPanel::drawRow(QPainter& canvas, int row, const QRect& rect, const Q
     // The row's own ruling on its bottom pixel row continues the page's rules.
     canvas.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Palette::Ruling);
 
-    if (!Script.contains(row))
+    if (!m_program.contains(row))
         return;
-    const CommandCode code = Script[row].Code;
+    const CommandCode code = m_program[row].code;
     QFont font = canvas.font();
     QColor textColor = text;
     int x = 4;
-    if (code == cmdHeader || code == cmdBegin || code == cmdEnd) {
+    if (code == Command::Header || code == Command::Begin || code == Command::End) {
         font.setBold(true);
     } else {
-        if (code == cmdRepeat || code == cmdUntilEdge || code == cmdTimes) {
+        if (code == Command::Repeat || code == Command::UntilEdge || code == Command::Times) {
             font.setBold(true);
-            if (LineIsFaulty(row))
+            if (m_program.lineIsFaulty(row))
                 textColor = Palette::Fault;
         }
         // The guides keep the colour the text had before a fault made it red.
-        const int level = NestLevel(row);
+        const int level = m_program.nestLevel(row);
         for (int k = 0; k < level; ++k)
             canvas.fillRect(QRect(rect.left() + 5 + 10 * k, rect.top(), 1, rect.height()), text);
         x = 4 + 10 * level;
@@ -329,26 +331,27 @@ void ProgramPanel::drawRow(QPainter& canvas, int row, const QRect& rect, const Q
     canvas.setFont(font);
     canvas.setPen(textColor);
     const QFontMetrics metrics(font);
-    canvas.drawText(QPoint(rect.left() + x, rect.top() + metrics.ascent()), LineText(row));
+    canvas.drawText(QPoint(rect.left() + x, rect.top() + metrics.ascent()),
+                    lineText(m_program, row));
 }
 
 void ProgramPanel::onListKeyPressed(QKeyEvent* event)
 {
-    const int lines = Script.size();
+    const int lines = m_program.size();
     switch (event->key()) {
     case Qt::Key_End:
-        ShowLine(lines - 1);
+        showLine(lines - 1);
         break;
     case Qt::Key_Home:
-        ShowLine(0);
+        showLine(0);
         break;
     case Qt::Key_Up:
         if (selectedLine() > 0)
-            ShowLine(selectedLine() - 1);
+            showLine(selectedLine() - 1);
         break;
     case Qt::Key_Down:
         if (selectedLine() < lines - 1)
-            ShowLine(selectedLine() + 1);
+            showLine(selectedLine() + 1);
         break;
     case Qt::Key_Delete:
         onDeleteClicked();
@@ -370,18 +373,18 @@ void ProgramPanel::onListClicked()
 
 void ProgramPanel::onDeleteClicked()
 {
-    if (BusyLevel != 0)
+    if (m_run.isBusy())
         return;
     m_owner.setEditMode(EditMode::Recording);
-    DeleteSelected();
+    m_editor.deleteSelected();
 }
 
 void ProgramPanel::onClearClicked()
 {
-    if (BusyLevel != 0)
+    if (m_run.isBusy())
         return;
     m_owner.setEditMode(EditMode::Recording);
-    NewScript();
+    m_editor.newProgram();
 }
 
 void ProgramPanel::placeWindow()

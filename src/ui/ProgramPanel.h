@@ -1,7 +1,7 @@
 #pragma once
 
-#include "program/Script.h"
-#include "ui/EditMode.h"
+#include "program/ProgramEditor.h"
+#include "program/RunState.h"
 
 #include <QHash>
 #include <QWidget>
@@ -10,16 +10,18 @@
 
 class FlatGlyphButton;
 class OwnerDrawListBox;
+class Program;
 class PictureBox;
 class ScrollBox;
 class ShapeWidget;
+struct ProgramLine;
+struct RunState;
 
 // What the program panel asks of the main window that holds it.
 class ProgramPanelOwner {
 public:
     virtual ~ProgramPanelOwner() = default;
     virtual void setEditMode(EditMode mode) = 0;
-    virtual bool isRunning() const = 0;
     // Ends the program, as closing the main window does.
     virtual void closeProgram() = 0;
     // The panel moved: the part of its binding that sticks out to the left
@@ -31,11 +33,12 @@ public:
 // program one line per ruled row. Loop lines are bold, faulty ones red, and
 // guides show the nesting. The selected row is where recording inserts; a
 // run keeps the line being performed selected and in view.
-class ProgramPanel : public QWidget, public ScriptPanel {
+class ProgramPanel : public QWidget, public ProgramListView {
     Q_OBJECT
 
 public:
-    ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner);
+    ProgramPanel(QWidget* mainWindow, ProgramPanelOwner& owner, ProgramEditor& editor,
+                 const RunState& run);
 
     static constexpr int RowHeight = 19;
 
@@ -54,21 +57,21 @@ public:
     // The row selected when recording last ended; −1 for none.
     int savedLine = -1;
 
-    void ShowLine(int line) override;
-    void LayoutList() override;
+    void showLine(int line) override;
+    void layoutList() override;
     int lineWidth(int i) const;
     void updateButtons();
     int selectedLine() const;
     void beginRecording();
     void endRecording();
 
-    // What the program store asks of the list.
-    int SelectedItem() const override;
-    void SetScrollBoxVisible(bool visible) override;
-    void InsertItem(int index, const QString& text) override;
-    void DeleteItem(int index) override;
-    void ReplaceItems(const QStringList& texts) override;
-    void FocusList() override;
+    // What the program editor asks of the list.
+    int selectedItem() const override;
+    void setScrollBoxVisible(bool visible) override;
+    void insertItem(int index, const QString& text) override;
+    void deleteItem(int index) override;
+    void replaceItems(const QStringList& texts) override;
+    void focusList() override;
 
     // The vertical scroll position of the box, in pixels.
     int scrollPosition() const;
@@ -91,9 +94,12 @@ private:
     void onClearClicked();
     void followPosition();
     void placeWindow();
-    int textWidth(const ScriptLine& line) const;
+    int textWidth(const ProgramLine& line) const;
 
     ProgramPanelOwner& m_owner;
+    ProgramEditor& m_editor;
+    const Program& m_program;
+    const RunState& m_run;
     QWidget* m_content = nullptr; // what the scroll box scrolls: the ruled lines and the list
     int m_listWidth = 0;
     int m_listHeight = 0; // of all rows, however many the box's window shows

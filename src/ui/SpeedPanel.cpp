@@ -61,12 +61,12 @@ SpeedPanel::SpeedPanel(QWidget* owner, LatchButton* toggle) : QWidget(owner), m_
     hide();
 }
 
-int SpeedPanel::Speed() const
+int SpeedPanel::speed() const
 {
     return speedSlider->value();
 }
 
-void SpeedPanel::SetSpeed(int speed)
+void SpeedPanel::setSpeed(int speed)
 {
     // The track bar keeps its position within its range.
     speedSlider->setValue(speed);

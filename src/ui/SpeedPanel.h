@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program/SavedState.h"
+#include "program/StateFile.h"
 
 #include <QWidget>
 
@@ -18,8 +18,8 @@ public:
 
     QSlider* speedSlider = nullptr;
 
-    int Speed() const override;
-    void SetSpeed(int speed) override;
+    int speed() const override;
+    void setSpeed(int speed) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "field/Field.h"
-#include "program/SavedState.h"
-#include "program/Script.h"
+#include "program/Program.h"
+#include "program/ProgramEditor.h"
+#include "program/RunState.h"
+#include "program/StateFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,65 +12,64 @@
 #include <algorithm>
 #include <functional>
 
-// A program panel that keeps its items and selection like the real list and
-// writes every call into a shared log, so that tests can check the order.
-class FakeScriptPanel : public ScriptPanel {
+// A program panel's list that keeps its items, selection and the other
+// state the editor changes, like the real list.
+class FakeListView : public ProgramListView {
 public:
-    explicit FakeScriptPanel(QStringList& log) : m_log(log) {}
-
     QStringList items;
     int selected = -1;
+    bool boxVisible = true;
+    bool focused = false;
+    bool laidOut = true; // no item changed since the list was last laid out
 
-    int SelectedItem() const override { return selected; }
-    void SetScrollBoxVisible(bool visible) override
-    {
-        m_log << (visible ? QStringLiteral("show box") : QStringLiteral("hide box"));
-    }
-    void InsertItem(int index, const QString& text) override
+    int selectedItem() const override { return selected; }
+    void setScrollBoxVisible(bool visible) override { boxVisible = visible; }
+    void insertItem(int index, const QString& text) override
     {
         items.insert(index, text);
-        m_log << QStringLiteral("insert %1 %2").arg(index).arg(text);
+        laidOut = false;
     }
-    void DeleteItem(int index) override
+    void deleteItem(int index) override
     {
         items.removeAt(index);
-        m_log << QStringLiteral("delete %1").arg(index);
+        laidOut = false;
     }
-    void ReplaceItems(const QStringList& texts) override
+    void replaceItems(const QStringList& texts) override
     {
         items = texts;
-        m_log << QStringLiteral("items %1").arg(texts.join(u'|'));
+        laidOut = false;
     }
-    void LayoutList() override { m_log << QStringLiteral("layout"); }
-    void FocusList() override { m_log << QStringLiteral("focus"); }
-    void ShowLine(int line) override
-    {
-        selected = line;
-        m_log << QStringLiteral("showline %1").arg(line);
-    }
-
-private:
-    QStringList& m_log;
+    void layoutList() override { laidOut = true; }
+    void focusList() override { focused = true; }
+    void showLine(int line) override { selected = line; }
 };
 
+// Counts the updates and remembers the run state each one saw.
 class FakeControls : public ControlsView {
 public:
-    explicit FakeControls(QStringList& log) : m_log(log) {}
-    void UpdateControls() override { m_log << QStringLiteral("update"); }
+    explicit FakeControls(const RunState& run) : m_run(run) {}
+    int updates = 0;
+    RunState seen;
+    void updateControls() override
+    {
+        ++updates;
+        seen = m_run;
+    }
 
 private:
-    QStringList& m_log;
+    const RunState& m_run;
 };
 
-// Installs a fake panel and controls for the lifetime of a test.
-struct ScriptViewsFixture {
-    QStringList log;
-    FakeScriptPanel panel{log};
-    FakeControls controls{log};
-    ScriptViewsFixture() { SetScriptViews(&panel, &controls); }
-    ~ScriptViewsFixture() { SetScriptViews(nullptr, nullptr); }
-    ScriptViewsFixture(const ScriptViewsFixture&) = delete;
-    ScriptViewsFixture& operator=(const ScriptViewsFixture&) = delete;
+// A program, its run state and its editor over a fake list and controls.
+struct EditorFixture {
+    Program program;
+    RunState run;
+    FakeListView list;
+    FakeControls controls{run};
+    ProgramEditor editor{program, run};
+    EditorFixture() { editor.setViews(&list, &controls); }
+    EditorFixture(const EditorFixture&) = delete;
+    EditorFixture& operator=(const EditorFixture&) = delete;
 };
 
 // "up", "right", "down" or "left".
@@ -89,7 +90,7 @@ inline QString directionName(Direction d)
 
 // The logical field's screen: logs every call and performs the state effects
 // of the moving actions at once. A test may react to any call through `hook`
-// (clear Running, throw the silent abort); it runs after the call is logged
+// (clear running, throw the silent abort); it runs after the call is logged
 // and before the call's own effect.
 class FakeFieldScreen : public FieldScreen {
 public:
@@ -138,8 +139,9 @@ private:
 // A logical field wired to its fake screen.
 struct FieldFixture {
     QStringList log;
+    RunState run;
     FakeFieldScreen screen{log};
-    Field field{screen};
+    Field field{screen, run};
     FieldFixture() { screen.field = &field; }
     FieldFixture(const FieldFixture&) = delete;
     FieldFixture& operator=(const FieldFixture&) = delete;
@@ -148,28 +150,28 @@ struct FieldFixture {
 class FakeSpeed : public SpeedSetting {
 public:
     int value = 1;
-    int Speed() const override { return value; }
-    void SetSpeed(int speed) override { value = std::clamp(speed, 1, 6); }
+    int speed() const override { return value; }
+    void setSpeed(int speed) override { value = std::clamp(speed, 1, 6); }
 };
 
-// Builds the Script from codes; a pair {code, count} for "N разів" lines.
-inline void SetScript(std::initializer_list<ScriptLine> lines)
+// Builds a program from codes; a pair {code, count} for "N разів" lines.
+inline void SetProgram(Program& program, std::initializer_list<ProgramLine> lines)
 {
-    Script.assign(std::vector<ScriptLine>(lines));
+    program.assign(std::vector<ProgramLine>(lines));
 }
 
 // The nesting example: a jump, then a loop holding a step and a second loop.
 // Levels: 0, 0, 1, 1, 2, 2, 3, 2, 1, 1.
-inline void SetNestingExample()
+inline void SetNestingExample(Program& program)
 {
-    SetScript({{cmdHeader, 0},
-               {cmdBegin, 0},
-               {cmdJump, 0},
-               {cmdRepeat, 0},
-               {cmdStep, 0},
-               {cmdRepeat, 0},
-               {cmdTurnLeft, 0},
-               {cmdTimes, 4},
-               {cmdUntilEdge, 0},
-               {cmdEnd, 0}});
+    SetProgram(program, {{Command::Header, 0},
+                         {Command::Begin, 0},
+                         {Command::Jump, 0},
+                         {Command::Repeat, 0},
+                         {Command::Step, 0},
+                         {Command::Repeat, 0},
+                         {Command::TurnLeft, 0},
+                         {Command::Times, 4},
+                         {Command::UntilEdge, 0},
+                         {Command::End, 0}});
 }

@@ -5,13 +5,12 @@
 // calls it, and a capped run compared line by line with the runner's rules.
 
 #include "ReferenceRules.h"
-#include "field/Busy.h"
 #include "field/Field.h"
 #include "platform/SilentAbort.h"
-#include "program/Checker.h"
-#include "program/RunFlags.h"
+#include "program/Program.h"
+#include "program/ProgramTexts.h"
+#include "program/RunState.h"
 #include "program/Runner.h"
-#include "program/Script.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,14 +60,14 @@ private:
 // The invariants every edit keeps: the three fixed lines in their places and
 // only the seven codes of the body between them. A loaded file need not
 // keep them.
-inline bool WellFormed()
+inline bool WellFormed(const Program& program)
 {
-    const int n = Script.size();
-    if (n < 3 || Script[0].Code != cmdHeader || Script[1].Code != cmdBegin ||
-        Script[n - 1].Code != cmdEnd)
+    const int n = program.size();
+    if (n < 3 || program[0].code != Command::Header || program[1].code != Command::Begin ||
+        program[n - 1].code != Command::End)
         return false;
     for (int i = 2; i < n - 1; ++i)
-        if (Script[i].Code > cmdTimes)
+        if (program[i].code > Command::Times)
             return false;
     return true;
 }
@@ -81,7 +80,7 @@ inline bool ActorOnField(const Field& field)
 
 // The field's screen with the state effects of the moving actions. Every
 // call but the standing frame after a direct command must come from inside
-// an action (BusyLevel raised), a move only when one is possible, and the
+// an action (the busy depth raised), a move only when one is possible, and the
 // only timed wait is the command pause. With
 // `abortAtCall` set, that call throws the silent abort, as closing the
 // window during any wait would.
@@ -122,7 +121,7 @@ public:
 private:
     void enter(bool insideAction = true)
     {
-        FUZZ_CHECK(!insideAction || BusyLevel > 0);
+        FUZZ_CHECK(!insideAction || field->runState().isBusy());
         if (insideAction)
             tryNestedReset();
         if (++calls == abortAtCall)
@@ -149,79 +148,82 @@ private:
     }
 };
 
-// Runs the Script against the field and stops it after `cap` lines by
-// clearing Running, as the stop request does. Records what the runner
+// Runs the program against the field and stops it after `cap` lines by
+// clearing `running`, as the stop request does. Records what the runner
 // showed and what CanMove answered, for the comparison below.
 class CappedRun : public RunHost {
 public:
-    CappedRun(Field& field, int cap) : m_field(field), m_cap(cap) {}
+    CappedRun(const Program& program, Field& field, int cap)
+        : m_program(program), m_field(field), m_cap(cap)
+    {
+    }
 
     std::vector<int> shown;
-    mutable std::vector<bool> canMove;
+    mutable std::vector<bool> canMoveAnswers;
 
-    void ShowLine(int line) override
+    void showLine(int line) override
     {
         // The line about to be performed; the heading is never shown.
-        FUZZ_CHECK(line >= 1 && line < Script.size());
+        FUZZ_CHECK(line >= 1 && line < m_program.size());
         shown.push_back(line);
     }
-    void PerformCommand(CommandCode code) override
+    void performCommand(CommandCode code) override
     {
-        FUZZ_CHECK(BusyLevel == 0);
+        FUZZ_CHECK(!m_field.runState().isBusy());
         m_field.performCommand(code);
-        FUZZ_CHECK(BusyLevel == 0);
+        FUZZ_CHECK(!m_field.runState().isBusy());
         FUZZ_CHECK(ActorOnField(m_field));
         if (static_cast<int>(shown.size()) >= m_cap)
-            m_field.Running = false;
+            m_field.runState().running = false;
     }
-    bool CanMove() const override
+    bool canMove() const override
     {
         const bool answer = m_field.canMove();
-        canMove.push_back(answer);
+        canMoveAnswers.push_back(answer);
         return answer;
     }
-    bool Running() const override { return m_field.Running; }
 
 private:
+    const Program& m_program;
     Field& m_field;
     int m_cap;
 };
 
 // The runner's steps written out plainly over the recorded CanMove answers.
-// A well-formed Script the checker accepted must find its loop on the stack
+// A well-formed program the checker accepted must find its loop on the stack
 // at every closing line. Others may not (a loaded file without its begin
 // line, or with a stray one, can pass the checker), and a closing line
 // without a loop is passed over. Fails unless the runner showed exactly
 // these lines.
-inline void CheckTrace(const CappedRun& run, int cap, bool loopsPromised)
+inline void CheckTrace(const Program& program, const CappedRun& run, int cap, bool loopsPromised)
 {
     std::vector<int> stack;
     std::size_t step = 0;
     std::size_t canMoveUsed = 0;
-    for (int b = 1; b <= Script.size() - 1; ++b) {
+    for (int b = 1; b <= program.size() - 1; ++b) {
         FUZZ_CHECK(step < run.shown.size());
         FUZZ_CHECK(run.shown[step] == b);
         ++step;
-        const ScriptLine line = Script[b];
+        const ProgramLine line = program[b];
         const bool hasLoop = stack.size() >= 2;
-        if (line.Code == cmdRepeat) {
+        if (line.code == Command::Repeat) {
             stack.push_back(b);
             stack.push_back(1);
-        } else if (line.Code == cmdUntilEdge || line.Code == cmdTimes) {
+        } else if (line.code == Command::UntilEdge || line.code == Command::Times) {
             FUZZ_CHECK(hasLoop || !loopsPromised);
             if (hasLoop) {
                 const int pass = stack.back();
                 const int opening = stack[stack.size() - 2];
                 stack.resize(stack.size() - 2);
                 bool again = false;
-                if (line.Code == cmdUntilEdge) {
-                    FUZZ_CHECK(canMoveUsed < run.canMove.size());
-                    again = run.canMove[canMoveUsed++];
+                if (line.code == Command::UntilEdge) {
+                    FUZZ_CHECK(canMoveUsed < run.canMoveAnswers.size());
+                    again = run.canMoveAnswers[canMoveUsed++];
                     if (again) {
                         stack.push_back(opening);
                         stack.push_back(1);
                     }
-                } else if (line.Count > pass) {
+                } else if (line.count > pass) {
                     again = true;
                     stack.push_back(opening);
                     stack.push_back(pass + 1);
@@ -234,82 +236,85 @@ inline void CheckTrace(const CappedRun& run, int cap, bool loopsPromised)
             break;
     }
     FUZZ_CHECK(step == run.shown.size());
-    FUZZ_CHECK(canMoveUsed == run.canMove.size());
+    FUZZ_CHECK(canMoveUsed == run.canMoveAnswers.size());
 }
 
-// Runs the Script as the main window would (flags cleared, Running set) and
-// checks the trace and the state after it. Whether the checker accepted it
-// or not, nothing may be read outside the Script or the loop stack.
-inline void RunAndCheck(Field& field, Screen& screen, int cap)
+// Runs the program as the main window would (finished and logic error
+// cleared, running set) and checks the trace and the state after it.
+// Whether the checker accepted it or not, nothing may be read outside the
+// program or the loop stack.
+inline void RunAndCheck(const Program& program, Field& field, Screen& screen, int cap)
 {
-    const bool loopsPromised = WellFormed() && CheckScript();
+    RunState& state = field.runState();
+    const bool loopsPromised = WellFormed(program) && program.passesCheck();
     const long refusalsBefore = screen.refusals;
-    ScriptFinished = false;
-    LogicError = false;
-    field.Running = true;
-    CappedRun run(field, cap);
-    RunScript(run);
-    field.Running = false;
-    FUZZ_CHECK(BusyLevel == 0);
+    state.finished = false;
+    state.logicError = false;
+    state.running = true;
+    CappedRun run(program, field, cap);
+    runProgram(program, state, run);
+    state.running = false;
+    FUZZ_CHECK(!state.isBusy());
     FUZZ_CHECK(ActorOnField(field));
-    CheckTrace(run, cap, loopsPromised);
-    // The end line is the only one that sets ScriptFinished.
+    CheckTrace(program, run, cap, loopsPromised);
+    // The end line is the only one that sets `finished`.
     bool endPerformed = false;
     for (int line : run.shown)
-        endPerformed = endPerformed || Script[line].Code == cmdEnd;
-    FUZZ_CHECK(ScriptFinished == endPerformed);
-    FUZZ_CHECK(LogicError == (screen.refusals > refusalsBefore));
+        endPerformed = endPerformed || program[line].code == Command::End;
+    FUZZ_CHECK(state.finished == endPerformed);
+    FUZZ_CHECK(state.logicError == (screen.refusals > refusalsBefore));
 }
 
 // The same run, ended by the silent abort at the screen's `call`-th call
 // from now: it must pass through the runner and leave nothing raised.
-inline void RunUntilAbort(Field& field, Screen& screen, int call, int cap)
+inline void RunUntilAbort(const Program& program, Field& field, Screen& screen, int call, int cap)
 {
+    RunState& state = field.runState();
     screen.abortAtCall = screen.calls + call;
-    field.Running = true;
-    CappedRun run(field, cap);
+    state.running = true;
+    CappedRun run(program, field, cap);
     try {
-        RunScript(run);
+        runProgram(program, state, run);
     } catch (const SilentAbort&) {
     }
     screen.abortAtCall = -1;
-    field.Running = false;
-    FUZZ_CHECK(BusyLevel == 0);
+    state.running = false;
+    FUZZ_CHECK(!state.isBusy());
     FUZZ_CHECK(ActorOnField(field));
 }
 
-// The structure the panel and the checker read, for any Script: every index
-// from before the first line to past the last is safe to ask about, and
-// programs small enough are compared with the literal quadratic rules.
-inline void CheckScriptRules(int referenceLimit)
+// The structure the panel and the checker read, for any program: every
+// index from before the first line to past the last is safe to ask about,
+// and programs small enough are compared with the literal quadratic rules.
+inline void CheckProgramRules(const Program& program, int referenceLimit)
 {
-    const int n = Script.size();
-    int firstFaulty = -2;
-    const bool accepted = CheckScript(&firstFaulty);
+    const int n = program.size();
+    const int firstFaulty = program.firstFaultyLine();
+    const bool accepted = program.passesCheck();
     int expectedFirst = -1;
     for (int i = -2; i <= n + 1; ++i) {
         const bool inside = i >= 0 && i < n;
-        const QString text = LineText(i);
+        const QString text = lineText(program, i);
         FUZZ_CHECK(text.isEmpty() != inside);
-        FUZZ_CHECK(NestLevel(i) >= 0);
-        const bool faulty = LineIsFaulty(i);
+        FUZZ_CHECK(program.nestLevel(i) >= 0);
+        const bool faulty = program.lineIsFaulty(i);
         FUZZ_CHECK(inside || !faulty);
         if (faulty && expectedFirst < 0)
             expectedFirst = i;
-        HasClosingLine(i);
+        program.hasClosingLine(i);
     }
     FUZZ_CHECK(accepted == (expectedFirst < 0));
     FUZZ_CHECK(firstFaulty == expectedFirst);
-    FUZZ_CHECK(ScriptIsEmpty() == (n == 3));
+    FUZZ_CHECK(program.isEmptyProgram() == (n == 3));
 
     if (n > referenceLimit)
         return;
     for (int i = -2; i <= n + 1; ++i) {
-        FUZZ_CHECK(NestLevel(i) == reference::NestLevel(i));
-        FUZZ_CHECK(HasClosingLine(i) == reference::HasClosingLine(i));
-        FUZZ_CHECK(LineIsFaulty(i) == reference::LineIsFaulty(i));
+        FUZZ_CHECK(program.nestLevel(i) == reference::nestLevel(program, i));
+        FUZZ_CHECK(program.hasClosingLine(i) == reference::hasClosingLine(program, i));
+        FUZZ_CHECK(program.lineIsFaulty(i) == reference::lineIsFaulty(program, i));
     }
-    FUZZ_CHECK(firstFaulty == reference::FirstFaultyLine());
+    FUZZ_CHECK(firstFaulty == reference::firstFaultyLine(program));
 }
 
 } // namespace fuzz

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 #include "fakes/Fakes.h"
 #include "platform/Appearance.h"
-#include "program/SavedState.h"
+#include "program/StateFile.h"
 #include "ui/ProgramPanel.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ namespace {
 struct ExpectedLoad {
     bool loaded = false;
     int speed = 1;
-    std::vector<ScriptLine> lines{{cmdHeader, 0}, {cmdBegin, 0}, {cmdEnd, 0}};
+    std::vector<ProgramLine> lines = Program::emptyLines();
 };
 
 ExpectedLoad expectedLoad(const std::uint8_t* data, std::size_t size)
@@ -45,12 +45,12 @@ ExpectedLoad expectedLoad(const std::uint8_t* data, std::size_t size)
     return e;
 }
 
-bool scriptIs(const std::vector<ScriptLine>& lines)
+bool programIs(const Program& program, const std::vector<ProgramLine>& lines)
 {
-    const auto current = Script.lines();
+    const auto current = program.lines();
     return std::equal(current.begin(), current.end(), lines.begin(), lines.end(),
-                      [](const ScriptLine& a, const ScriptLine& b) {
-                          return a.Code == b.Code && a.Count == b.Count;
+                      [](const ProgramLine& a, const ProgramLine& b) {
+                          return a.code == b.code && a.count == b.count;
                       });
 }
 
@@ -65,38 +65,42 @@ QByteArray littleEndian(qint32 value)
 class PanelOwner : public ProgramPanelOwner {
 public:
     void setEditMode(EditMode) override {}
-    bool isRunning() const override { return false; }
     void closeProgram() override {}
     void placePanelEdge(int, int) override {}
 };
 
 // The real panel in a window, made once: a widget per input would cost more
-// than the input itself.
+// than the input itself. The program, its run state and its editor (over a
+// fake list) live as long as the panel that reads them.
 struct PanelHost {
     QApplication app;
     PanelOwner owner; // outlives the window, whose child calls it
+    EditorFixture world;
     QWidget window;
     ProgramPanel* panel;
-    PanelHost(int& argc, char** argv) : app(argc, argv), panel(new ProgramPanel(&window, owner)) {}
+    PanelHost(int& argc, char** argv)
+        : app(argc, argv), panel(new ProgramPanel(&window, owner, world.editor, world.run))
+    {
+    }
 };
 PanelHost* host = nullptr;
 ProgramPanel* realPanel = nullptr;
 
 // Lays the loaded program out in the real panel and paints it, at the top
 // and scrolled to the last line.
-void showInRealPanel()
+void showInRealPanel(const Program& program)
 {
     QStringList texts;
-    for (int i = 0; i < Script.size(); ++i)
-        texts << LineText(i);
-    realPanel->ReplaceItems(texts);
-    realPanel->LayoutList();
-    realPanel->ShowLine(0);
+    for (int i = 0; i < program.size(); ++i)
+        texts << lineText(program, i);
+    realPanel->replaceItems(texts);
+    realPanel->layoutList();
+    realPanel->showLine(0);
     FUZZ_CHECK(!realPanel->grab().isNull());
-    realPanel->ShowLine(Script.size() - 1);
+    realPanel->showLine(program.size() - 1);
     FUZZ_CHECK(realPanel->scrollPosition() >= 0);
     FUZZ_CHECK(!realPanel->grab().isNull());
-    realPanel->ShowLine(-1);
+    realPanel->showLine(-1);
 }
 
 } // namespace
@@ -126,40 +130,44 @@ extern "C" void ZibboFuzzFinish()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ScriptViewsFixture views;
+    EditorFixture& views = host->world;
+    views.list = FakeListView();
+    Program& program = views.program;
     FakeSpeed speed;
-    // As on the first activation: the empty program, then the file.
-    NewScript();
+    // As on the first activation: the empty program, then the file, then
+    // the list anew.
+    views.editor.newProgram();
     QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
-    const bool loaded = LoadStateFrom(device, speed);
+    const bool loaded = readState(device, program, speed);
+    views.editor.rebuildList();
 
     const ExpectedLoad expected = expectedLoad(data, size);
     FUZZ_CHECK(loaded == expected.loaded);
     FUZZ_CHECK(speed.value == expected.speed);
-    FUZZ_CHECK(scriptIs(expected.lines));
+    FUZZ_CHECK(programIs(program, expected.lines));
 
     // The panel shows every line, the first one selected.
-    FUZZ_CHECK(views.panel.items.size() == Script.size());
-    for (int i = 0; i < Script.size(); ++i)
-        FUZZ_CHECK(views.panel.items[i] == LineText(i));
-    FUZZ_CHECK(views.panel.selected == 0);
-    FUZZ_CHECK(ScriptReady == (!ScriptIsEmpty() && CheckScript()));
-    FUZZ_CHECK(!ScriptFinished && !LogicError);
+    FUZZ_CHECK(views.list.items.size() == program.size());
+    for (int i = 0; i < program.size(); ++i)
+        FUZZ_CHECK(views.list.items[i] == lineText(program, i));
+    FUZZ_CHECK(views.list.selected == 0);
+    FUZZ_CHECK(views.run.ready == (!program.isEmptyProgram() && program.passesCheck()));
+    FUZZ_CHECK(!views.run.finished && !views.run.logicError);
 
-    fuzz::CheckScriptRules(256);
+    fuzz::CheckProgramRules(program, 256);
 
-    showInRealPanel();
+    showInRealPanel(program);
 
     if (loaded) {
         // A save gives back the bytes that were read, the speed brought
         // into range, and loads again to the same program.
         QBuffer saved;
         saved.open(QIODevice::WriteOnly);
-        FUZZ_CHECK(SaveStateTo(saved, speed));
-        const std::size_t used = 8 + 2 * static_cast<std::size_t>(Script.size());
+        FUZZ_CHECK(writeState(saved, program, speed));
+        const std::size_t used = 8 + 2 * static_cast<std::size_t>(program.size());
         const QByteArray expectedBytes =
             littleEndian(expected.speed) + bytes.mid(4, qsizetype(used - 4));
         FUZZ_CHECK(saved.data() == expectedBytes);
@@ -167,18 +175,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QBuffer again(&saved.buffer());
         again.open(QIODevice::ReadOnly);
         FakeSpeed reloadedSpeed;
-        FUZZ_CHECK(LoadStateFrom(again, reloadedSpeed));
+        FUZZ_CHECK(readState(again, program, reloadedSpeed));
         FUZZ_CHECK(reloadedSpeed.value == speed.value);
-        FUZZ_CHECK(scriptIs(expected.lines));
+        FUZZ_CHECK(programIs(program, expected.lines));
     }
 
     // Run what loaded, whether the checker accepts it or not.
     fuzz::Screen screen;
-    Field field(screen);
+    Field field(screen, views.run);
     screen.field = &field;
     screen.currentSpeed = speed.value;
     field.reset();
-    fuzz::RunAndCheck(field, screen, 300);
-    FUZZ_CHECK(BusyLevel == 0);
+    fuzz::RunAndCheck(program, field, screen, 300);
+    FUZZ_CHECK(!views.run.isBusy());
     return 0;
 }
