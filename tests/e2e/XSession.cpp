@@ -221,6 +221,17 @@ QString XSession::waitForWindowOf(qint64 pid, int timeoutMs) const
     return window;
 }
 
+std::unique_ptr<QProcess> XSession::launchAnotherWindow(const QString& workingDirectory,
+                                                        int timeoutMs, QString* window) const
+{
+    const QString name = QStringLiteral("zibbo-e2e-other");
+    std::unique_ptr<QProcess> other = launch(
+        QStringLiteral("xmessage"),
+        {QStringLiteral("-name"), name, QStringLiteral("another program")}, workingDirectory);
+    *window = waitForWindowOfClass(name, timeoutMs);
+    return other;
+}
+
 QString XSession::waitForWindowOfClass(const QString& instanceName, int timeoutMs) const
 {
     QString window;

@@ -64,6 +64,12 @@ public:
     QString waitForWindowOf(qint64 pid, int timeoutMs) const;
     QString waitForWindowOfClass(const QString& instanceName, int timeoutMs) const;
 
+    // Another program's window (xmessage) on this screen, to move the focus
+    // to: the process, and its window once it appeared in `timeoutMs` (empty
+    // when it did not). The caller owns the process.
+    std::unique_ptr<QProcess> launchAnotherWindow(const QString& workingDirectory, int timeoutMs,
+                                                  QString* window) const;
+
     // Real input: a click of `button` at `at` in the window's client area, a
     // press-move-release drag, a key by its X name ("Escape").
     bool click(const QString& window, QPoint at, int button = 1) const;

@@ -230,13 +230,9 @@ void EndToEndTest::anotherWindowMinimisesTheProgramUntilItIsActivated()
     QVERIFY2(WaitUntil([&] { return m_x.activeWindow() == zibbo; }, WindowTimeoutMs),
              "the program did not become active");
 
+    QString another;
     const std::unique_ptr<QProcess> other =
-        m_x.launch(QStringLiteral("xmessage"),
-                   {QStringLiteral("-name"), QStringLiteral("zibbo-e2e-other"),
-                    QStringLiteral("another program")},
-                   folder.path());
-    const QString another =
-        m_x.waitForWindowOfClass(QStringLiteral("zibbo-e2e-other"), WindowTimeoutMs);
+        m_x.launchAnotherWindow(folder.path(), WindowTimeoutMs, &another);
     QVERIFY2(!another.isEmpty(), "xmessage shows no window (package x11-utils)");
 
     for (int round = 1; round <= 2; ++round) {

@@ -691,13 +691,9 @@ void ClosingTest::secondCopyInTheSameFolder()
     const QString zibbo = first.window();
 
     // Another program takes the focus, and the first copy minimises itself.
+    QString another;
     const std::unique_ptr<QProcess> other =
-        m_x.launch(QStringLiteral("xmessage"),
-                   {QStringLiteral("-name"), QStringLiteral("zibbo-e2e-other"),
-                    QStringLiteral("another program")},
-                   folder.path());
-    const QString another =
-        m_x.waitForWindowOfClass(QStringLiteral("zibbo-e2e-other"), WindowTimeoutMs);
+        m_x.launchAnotherWindow(folder.path(), WindowTimeoutMs, &another);
     QVERIFY2(!another.isEmpty(), "xmessage shows no window (package x11-utils)");
     QVERIFY(m_x.activate(another));
     QVERIFY2(

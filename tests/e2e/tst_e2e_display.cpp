@@ -95,13 +95,9 @@ void DisplayEndToEndTest::switchedDisplayShowsTheWholeWindow()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     // Another program first, to switch to later.
+    QString another;
     const std::unique_ptr<QProcess> other =
-        x.launch(QStringLiteral("xmessage"),
-                 {QStringLiteral("-name"), QStringLiteral("zibbo-e2e-other"),
-                  QStringLiteral("another program")},
-                 folder.path());
-    const QString another =
-        x.waitForWindowOfClass(QStringLiteral("zibbo-e2e-other"), WindowTimeoutMs);
+        x.launchAnotherWindow(folder.path(), WindowTimeoutMs, &another);
     QVERIFY2(!another.isEmpty(), "xmessage shows no window (package x11-utils)");
     ProgramRun run(x, QStringLiteral(ZIBBO_PROGRAM), folder.path());
     QVERIFY2(run.start(), qPrintable(run.error()));
