@@ -9,6 +9,7 @@
 #include "display/AppActivation.h"
 #include "display/DisplayModeGuard.h"
 #include "fakes/Fakes.h"
+#include "field/FieldGeometry.h"
 #include "platform/Appearance.h"
 #include "platform/FlatGlyphButton.h"
 #include "platform/OwnerDrawListBox.h"
@@ -118,6 +119,84 @@ void WriteState(const QByteArray& bytes)
 
 } // namespace
 
+namespace {
+
+// The window's own controls, in stacking order: a later one lies above.
+QList<QWidget*> ControlsOf(const QWidget* window)
+{
+    QList<QWidget*> controls;
+    for (QObject* child : window->children())
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
+            controls << widget;
+    return controls;
+}
+
+QString Named(const QWidget* widget)
+{
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
+}
+
+// Controls that share pixels on purpose, lower one first. The bubble is
+// left out: it has no size until the actor speaks, and where it opens is
+// the bubble placement's own concern.
+struct Layering {
+    const char* lower;
+    const char* upper;
+    const char* why;
+};
+
+const Layering Layered[] = {
+    {"fieldBackdrop", "fieldPaper", "the field's paper lies on its coloured backdrop"},
+    {"fieldBackdrop", "bottomPanel", "the bottom picture covers the backdrop's lower edge"},
+    {"fieldBackdrop", "backgroundPicture", "the top picture covers the backdrop's upper edge"},
+    {"fieldBackdrop", "trailPicture", "the trail is drawn over the field"},
+    {"fieldBackdrop", "panelEdgeLeft", "the panel's edge shows over the field's right side"},
+    {"fieldBackdrop", "actorPicture", "the actor walks on the field"},
+    {"fieldBackdrop", "bubbleText", "the bubble's words lie over the field"},
+    {"fieldBackdrop", "speedPanel", "the speed panel pops up over the field's lower edge"},
+    {"fieldBackdrop", "programPanel", "the program panel stands on the field's right side"},
+    {"fieldPaper", "trailPicture", "the trail is drawn on the paper"},
+    {"fieldPaper", "actorPicture", "the actor walks on the paper"},
+    {"fieldPaper", "bubbleText", "the bubble's words lie over the paper"},
+    {"fieldPaper", "programPanel", "the program panel covers the paper's last two columns"},
+    {"fieldPaper", "speedPanel", "the speed panel pops up over the paper's lower edge"},
+    {"backgroundPicture", "panelEdgeLeft", "the panel's edge starts with the panel, on the top picture"},
+    {"backgroundPicture", "actorPicture", "the actor on the top row reaches up over the top picture"},
+    {"fieldPaper", "panelEdgeLeft", "the panel's edge covers the paper's last column"},
+    {"backgroundPicture", "programPanel", "the program panel hangs from the top picture"},
+    {"panelEdgeLeft", "programPanel", "the panel hides all of its edge picture but the rim"},
+    {"bottomPanel", "programPanel", "the program panel reaches down into the bottom picture"},
+    {"bottomPanel", "panelEdgeLeft", "the panel's edge reaches into the bottom picture"},
+    {"bottomPanel", "speedPanel", "the speed panel pops up over the bottom picture"},
+    {"bottomPanel", "jumpButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "stepButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "turnLeftButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "turnRightButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "repeatButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "dotsLabel", "the dots lie on the bottom picture"},
+    {"bottomPanel", "untilEdgeButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "timesButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "timesUpButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "timesDownButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "recordButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "runButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "settingsBevel", "the frame lies on the bottom picture"},
+    {"bottomPanel", "restartButton", "buttons lie on the bottom picture"},
+    {"bottomPanel", "settingsButton", "buttons lie on the bottom picture"},
+    {"settingsBevel", "restartButton", "the frame holds the restart button"},
+    {"settingsBevel", "settingsButton", "the frame holds the settings button"},
+    {"settingsBevel", "speedPanel", "the speed panel pops up over the frame"},
+    {"jumpButton", "speedPanel", "the speed panel pops up over the first command buttons"},
+    {"stepButton", "speedPanel", "the speed panel pops up over the first command buttons"},
+    {"turnLeftButton", "speedPanel", "the speed panel pops up over the first command buttons"},
+    {"timesUpButton", "timesDownButton", "the count's two arrows share their middle edge"},
+    {"timesUpButton", "timesButton", "the arrows overlap the count button's left edge"},
+    {"timesDownButton", "timesButton", "the arrows overlap the count button's left edge"},
+};
+
+} // namespace
+
 namespace QTest {
 template <> char* toString(const Look& look)
 {
@@ -138,8 +217,10 @@ private slots:
     void windowFollowsScreenSize();
     void windowFitsASwitchedDisplay_data();
     void windowFitsASwitchedDisplay();
-    void layoutPlacesEveryControl_data();
-    void layoutPlacesEveryControl();
+    void layoutKeepsEveryControlInsideTheWindow();
+    void layoutLayersControlsOnlyWhereMeant();
+    void layoutKeepsTheRowsThePupilReads();
+    void everyButtonTakesAClickAtItsCentre();
     void layoutColours_data();
     void layoutColours();
     void commandCaptionsComeFromTheCommandTable();
@@ -381,41 +462,136 @@ void MainWindowTest::windowFitsASwitchedDisplay()
     }
 }
 
-void MainWindowTest::layoutPlacesEveryControl_data()
+void MainWindowTest::layoutKeepsEveryControlInsideTheWindow()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-
-    QTest::newRow("fieldBackdrop") << "fieldBackdrop" << QRect(0, 88, 801, 382);
-    QTest::newRow("bottomPanel") << "bottomPanel" << QRect(0, 467, 800, 145);
-    QTest::newRow("jumpButton") << "jumpButton" << QRect(15, 492, 105, 30);
-    QTest::newRow("stepButton") << "stepButton" << QRect(135, 492, 97, 30);
-    QTest::newRow("turnLeftButton") << "turnLeftButton" << QRect(247, 492, 145, 30);
-    QTest::newRow("repeatButton") << "repeatButton" << QRect(280, 536, 89, 41);
-    QTest::newRow("runButton") << "runButton" << QRect(584, 560, 201, 28);
-    QTest::newRow("dotsLabel") << "dotsLabel" << QRect(382, 546, 20, 19);
-    QTest::newRow("recordButton") << "recordButton" << QRect(584, 528, 201, 28);
-    QTest::newRow("settingsBevel") << "settingsBevel" << QRect(6, 543, 259, 53);
-    QTest::newRow("restartButton") << "restartButton" << QRect(15, 553, 121, 33);
-    QTest::newRow("untilEdgeButton") << "untilEdgeButton" << QRect(416, 528, 135, 28);
-    QTest::newRow("backgroundPicture") << "backgroundPicture" << QRect(0, 0, 800, 90);
-    QTest::newRow("turnRightButton") << "turnRightButton" << QRect(407, 492, 145, 30);
-    QTest::newRow("settingsButton") << "settingsButton" << QRect(143, 553, 113, 33);
-    QTest::newRow("bubbleText") << "bubbleText" << QRect(184, 148, 230, 57);
-    QTest::newRow("timesUpButton") << "timesUpButton" << QRect(416, 560, 20, 15);
-    QTest::newRow("timesDownButton") << "timesDownButton" << QRect(416, 572, 20, 15);
-    QTest::newRow("timesButton") << "timesButton" << QRect(433, 560, 117, 28);
-    QTest::newRow("programPanel") << "programPanel" << QRect(575, 20, 217, 496);
-    QTest::newRow("panelEdgeLeft") << "panelEdgeLeft" << QRect(569, 34, 26, 440);
+    // The framed window's client area is the largest the window gets.
+    const QRect framed(QPoint(), QSize(801, 612));
+    // On an 800x600 screen the frameless window clips the two backdrops,
+    // which run past its right and lower edges; nothing else may be cut.
+    const QRect small(QPoint(), QSize(800, 600));
+    const QStringList clipped{u"fieldBackdrop"_qs, u"bottomPanel"_qs};
+    // The speed panel takes its place when it shows.
+    Click(m_main->settingsButton);
+    QVERIFY(m_main->speedPanel->isVisible());
+    const QList<QWidget*> controls = ControlsOf(m_main.get());
+    QVERIFY(controls.size() > 20);
+    for (const QWidget* control : controls) {
+        const QString name = Named(control);
+        // A picture not loaded yet is empty and hidden until it is.
+        if (control->geometry().isEmpty()) {
+            QVERIFY2(control->isHidden(), qPrintable(name));
+            continue;
+        }
+        QVERIFY2(framed.contains(control->geometry()), qPrintable(name));
+        if (!clipped.contains(name))
+            QVERIFY2(small.contains(control->geometry()), qPrintable(name));
+    }
 }
 
-void MainWindowTest::layoutPlacesEveryControl()
+void MainWindowTest::layoutLayersControlsOnlyWhereMeant()
 {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QWidget* control = Control(name);
-    QVERIFY(control);
-    QCOMPARE(control->geometry(), geometry);
+    Click(m_main->settingsButton);
+    QVERIFY(m_main->speedPanel->isVisible());
+    const QList<QWidget*> controls = ControlsOf(m_main.get());
+    const auto layering = [](const QString& a, const QString& b) -> const Layering* {
+        for (const Layering& l : Layered)
+            if ((a == QLatin1String(l.lower) && b == QLatin1String(l.upper))
+                || (a == QLatin1String(l.upper) && b == QLatin1String(l.lower)))
+                return &l;
+        return nullptr;
+    };
+    QStringList unexpected;
+    QStringList misstacked;
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            const QString below = Named(controls[i]);
+            const QString above = Named(controls[j]);
+            if (!controls[i]->geometry().intersects(controls[j]->geometry()))
+                continue;
+            const Layering* meant = layering(below, above);
+            if (!meant)
+                unexpected << below + u" under "_qs + above;
+            else if (above != QLatin1String(meant->upper))
+                misstacked << above + u" over "_qs + below + u": "_qs + QLatin1String(meant->why);
+        }
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(u"; "_qs)));
+    QVERIFY2(misstacked.isEmpty(), qPrintable(misstacked.join(u"; "_qs)));
+
+    // Every layering listed is still there: a stale entry would hide a
+    // real overlap that crept in later.
+    for (const Layering& l : Layered) {
+        const QWidget* lower = Control(QLatin1String(l.lower));
+        const QWidget* upper = Control(QLatin1String(l.upper));
+        QVERIFY2(lower && upper, l.why);
+        QVERIFY2(lower->geometry().intersects(upper->geometry()), l.why);
+    }
+}
+
+void MainWindowTest::layoutKeepsTheRowsThePupilReads()
+{
+    const QRect field = m_main->fieldPaper->geometry();
+
+    // The four command buttons: one row under the field, in reading order.
+    const QList<QWidget*> commands{m_main->jumpButton, m_main->stepButton, m_main->turnLeftButton,
+                                   m_main->turnRightButton};
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        const QRect r = commands[i]->geometry();
+        QVERIFY2(r.top() > field.bottom(), qPrintable(Named(commands[i])));
+        QCOMPARE(r.top(), commands[0]->geometry().top());
+        QCOMPARE(r.height(), commands[0]->geometry().height());
+        if (i > 0)
+            QVERIFY2(r.left() > commands[i - 1]->geometry().right(), qPrintable(Named(commands[i])));
+    }
+
+    // The loop reads "повтори . . . поки не край поля" under the commands,
+    // and the count sits under "поки не край поля" with its arrows first.
+    const QRect commandRow = m_main->jumpButton->geometry();
+    const QRect repeat = m_main->repeatButton->geometry();
+    const QRect dots = m_main->dotsLabel->geometry();
+    const QRect untilEdge = m_main->untilEdgeButton->geometry();
+    const QRect times = m_main->timesButton->geometry();
+    for (const QRect& r : {repeat, dots, untilEdge, times})
+        QVERIFY(r.top() > commandRow.bottom());
+    QVERIFY(repeat.right() < dots.left());
+    QVERIFY(dots.right() < untilEdge.left());
+    QVERIFY(times.top() > untilEdge.bottom());
+    QVERIFY(m_main->timesUpButton->geometry().left() < times.left());
+    QVERIFY(m_main->timesUpButton->geometry().top() < m_main->timesDownButton->geometry().top());
+
+    // The program panel, then recording, then running, right of the field;
+    // the panel's frame may cover the paper's margin, never a node.
+    const QRect panel = m_main->programPanel->geometry();
+    const QRect record = m_main->recordButton->geometry();
+    const QRect run = m_main->runButton->geometry();
+    QVERIFY(panel.left() > nodePoint(FieldColumns - 1, 0).x());
+    QVERIFY(panel.right() > field.right());
+    for (const QRect& r : {record, run})
+        QVERIFY(r.left() > field.right());
+    QVERIFY(panel.bottom() < record.top());
+    QVERIFY(record.bottom() < run.top());
+    QCOMPARE(record.left(), run.left());
+    QCOMPARE(record.width(), run.width());
+
+    // Restart and settings side by side in their frame, left of the loop.
+    const QRect frame = m_main->settingsBevel->geometry();
+    QVERIFY(frame.contains(m_main->restartButton->geometry()));
+    QVERIFY(frame.contains(m_main->settingsButton->geometry()));
+    QVERIFY(m_main->restartButton->geometry().right() < m_main->settingsButton->geometry().left());
+    QVERIFY(frame.right() < repeat.left());
+}
+
+void MainWindowTest::everyButtonTakesAClickAtItsCentre()
+{
+    // No picture or label laid over a button swallows the pupil's click.
+    const QList<RoundedButton*> buttons =
+        m_main->findChildren<RoundedButton*>(Qt::FindDirectChildrenOnly);
+    QVERIFY(buttons.size() >= 13);
+    for (RoundedButton* b : buttons) {
+        QWidget* hit = m_main->childAt(b->geometry().center());
+        QVERIFY2(hit == b || b->isAncestorOf(hit), qPrintable(Named(b)));
+    }
+    QWidget* hit = m_main->childAt(m_main->programPanel->geometry().center());
+    QVERIFY(m_main->programPanel->isAncestorOf(hit));
 }
 
 void MainWindowTest::layoutColours_data()
