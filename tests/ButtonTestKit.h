@@ -8,6 +8,7 @@
 // mouse events travel through the window (hit-testing, the implicit grab of
 // the pressed widget, nothing for disabled widgets) as real ones do.
 
+#include "ImageTestKit.h"
 #include "ui/RoundedButton.h"
 
 #include <QEvent>
@@ -21,6 +22,8 @@
 #include <functional>
 
 namespace ButtonTestKit {
+
+using namespace ImageTestKit;
 
 inline const QColor StageColor(30, 160, 90);
 
@@ -137,34 +140,6 @@ inline QImage Overlay(QImage base, const QImage& layer)
     painter.drawImage(0, 0, layer);
     painter.end();
     return base.convertToFormat(QImage::Format_RGB32);
-}
-
-inline QRect BoundingBox(const QImage& image, const std::function<bool(QRgb)>& wanted)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (wanted(image.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
-}
-
-inline QRect BoxOf(const QImage& image, const QColor& color)
-{
-    const QRgb rgb = color.rgb();
-    return BoundingBox(image, [rgb](QRgb pixel) { return pixel == rgb; });
-}
-
-inline int CountOf(const QImage& image, const QColor& color)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == color.rgb();
-    }
-    return count;
 }
 
 } // namespace ButtonTestKit

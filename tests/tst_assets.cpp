@@ -1,6 +1,7 @@
 // The built-in pictures: every one is there under its name, with the size,
 // frames, delays and transparency the program relies on.
 
+#include "ImageTestKit.h"
 #include "platform/AnimatedImage.h"
 #include "platform/Assets.h"
 
@@ -13,25 +14,9 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace ImageTestKit;
+
 namespace {
-
-bool hasTransparentPixel(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) == 0)
-                return true;
-    return false;
-}
-
-int opaqueCount(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += qAlpha(image.pixel(x, y)) == 255;
-    return n;
-}
 
 QImage bitmap(QStringView name)
 {
@@ -103,8 +88,8 @@ private slots:
             const QImage frame = gif.frame(i);
             QCOMPARE(frame.size(), size);
             // Each frame shows something and lets the layers below show around it.
-            QVERIFY2(hasTransparentPixel(frame), qPrintable(QStringLiteral("frame %1").arg(i)));
-            QVERIFY2(opaqueCount(frame) > size.width() * size.height() / 20,
+            QVERIFY2(HasTransparentPixel(frame), qPrintable(QStringLiteral("frame %1").arg(i)));
+            QVERIFY2(OpaqueCount(frame) > size.width() * size.height() / 20,
                      qPrintable(QStringLiteral("frame %1").arg(i)));
         }
     }
@@ -140,8 +125,8 @@ private slots:
             QVERIFY(!image.hasAlphaChannel());
             return;
         }
-        QVERIFY(hasTransparentPixel(image));
-        QVERIFY(opaqueCount(image) > 0);
+        QVERIFY(HasTransparentPixel(image));
+        QVERIFY(OpaqueCount(image) > 0);
         // Such a picture may also be shown by the rule "the bottom-left pixel's
         // colour is see-through": that pixel is transparent, and no opaque
         // pixel has the colour a transparent one has without its alpha.
@@ -357,8 +342,8 @@ private slots:
         AnimatedImage gif;
         QVERIFY(gif.loadAsset(name));
         // Small, larger, full.
-        QVERIFY(opaqueCount(gif.frame(0)) < opaqueCount(gif.frame(1)));
-        QVERIFY(opaqueCount(gif.frame(1)) < opaqueCount(gif.frame(2)));
+        QVERIFY(OpaqueCount(gif.frame(0)) < OpaqueCount(gif.frame(1)));
+        QVERIFY(OpaqueCount(gif.frame(1)) < OpaqueCount(gif.frame(2)));
         // In the last frame the cloud lies, light, behind the whole text area.
         const QImage full = gif.frame(2);
         for (int y = 45; y < 45 + 57; ++y)

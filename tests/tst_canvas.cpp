@@ -1,3 +1,4 @@
+#include "ImageTestKit.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 
@@ -8,6 +9,8 @@
 #include <QTest>
 
 #include <cmath>
+
+using namespace ImageTestKit;
 
 namespace {
 
@@ -22,17 +25,6 @@ QImage Blank(int w = 60, int h = 40)
     return image;
 }
 
-QRect BoxNot(const QImage& image, const QColor& color)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != color.rgb())
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
-}
 
 } // namespace
 

@@ -35,11 +35,6 @@ QColor Shadow()
     return QColor(systemColorValue(SystemColor::BtnShadow).rgb());
 }
 
-QColor At(const QImage& image, int x, int y)
-{
-    return QColor(image.pixel(x, y));
-}
-
 constexpr int CaptionFlags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::AlignVCenter;
 
 // Pixel (x, y) of cell `cell` of the test strips: a colour from which cell

@@ -2,6 +2,7 @@
 // the pointer gets the press, disabled widgets get nothing.
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "ImageTestKit.h"
 #include "fakes/FakeClock.h"
 #include "fakes/Fakes.h"
 #include "platform/Appearance.h"
@@ -30,6 +31,8 @@
 
 #include <memory>
 
+using namespace ImageTestKit;
+
 namespace {
 
 constexpr int Row = 19;
@@ -37,11 +40,6 @@ const QColor ListText(0, 32, 96);   // 6299648
 const QColor Ruling(171, 230, 254); // 16705195
 const QColor Red(255, 0, 0);
 const QColor White(255, 255, 255);
-
-QColor At(const QImage& image, int x, int y)
-{
-    return QColor(image.pixel(x, y));
-}
 
 QColor Opaque(const QColor& c)
 {

@@ -2,11 +2,14 @@
 // one node, the tail's tip stands on the anchor, and a jump starts and ends
 // where the step does.
 
+#include "ImageTestKit.h"
 #include "platform/AnimatedImage.h"
 
 #include <QTest>
 
 #include <cmath>
+
+using namespace ImageTestKit;
 
 namespace {
 
@@ -89,24 +92,6 @@ int mismatches(const QImage& a, const QImage& b, QPoint shift)
     return count;
 }
 
-int opaqueCount(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += qAlpha(image.pixel(x, y)) == 255;
-    return n;
-}
-
-QRect opaqueBounds(const QImage& image)
-{
-    QRect r;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) == 255)
-                r |= QRect(x, y, 1, 1);
-    return r;
-}
 
 // "A few pixels of antialiasing": the figures are drawn once and moved whole,
 // so hardly anything may differ.
@@ -215,11 +200,11 @@ private slots:
         for (int d = -2; d <= 22; ++d)
             QVERIFY2(!tipAt(top, tip + delta * d), qPrintable(QString::number(d)));
         if (delta.y() >= 0) {
-            const int standing = opaqueBounds(j.frame(0)).bottom() + delta.y() * 10;
-            QVERIFY(opaqueBounds(top).bottom() < standing - 2);
+            const int standing = OpaqueBounds(j.frame(0)).bottom() + delta.y() * 10;
+            QVERIFY(OpaqueBounds(top).bottom() < standing - 2);
         }
         // A crouch before the take-off: the head drops.
-        QVERIFY(opaqueBounds(j.frame(1)).top() > opaqueBounds(j.frame(0)).top());
+        QVERIFY(OpaqueBounds(j.frame(1)).top() > OpaqueBounds(j.frame(0)).top());
     }
 
     void refusalStandsOnItsNodeWithArmsSpread_data()
@@ -239,10 +224,10 @@ private slots:
         const QImage standing = load(step).frame(0);
         QVERIFY(tipAt(pose, anchorPixel(anchorOf(fault), pose)));
         // Arms spread: the figure spans more of the width than when standing.
-        const QRect wide = opaqueBounds(pose), narrow = opaqueBounds(standing);
+        const QRect wide = OpaqueBounds(pose), narrow = OpaqueBounds(standing);
         QVERIFY2(wide.width() > narrow.width(),
                  qPrintable(QStringLiteral("%1 %2").arg(wide.width()).arg(narrow.width())));
-        QVERIFY(opaqueCount(pose) > 1000);
+        QVERIFY(OpaqueCount(pose) > 1000);
     }
 
     void leftIsTheMirrorOfRight_data()
