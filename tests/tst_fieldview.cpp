@@ -178,17 +178,26 @@ void FieldViewTest::stepLeavesItsTrailAndNothingElse_data()
     QTest::addColumn<Direction>("dir");
     QTest::addColumn<QRect>("black"); // on the field picture
     QTest::addColumn<QRect>("grey");
+    QTest::addColumn<QPoint>("to");      // the node the actor lands on
+    // Its picture's corner in the window: the node's point less the step
+    // picture's anchor, e.g. node (1, 0) at (90, 104) less (0, 89) facing right.
+    QTest::addColumn<QPoint>("actorAt");
 
     QTest::newRow("right from (0, 0)")
-        << 0 << 0 << Direction::Right << QRect(70, 14, 21, 1) << QRect(70, 13, 21, 1);
+        << 0 << 0 << Direction::Right << QRect(70, 14, 21, 1) << QRect(70, 13, 21, 1)
+        << QPoint(1, 0) << QPoint(90, 15);
     QTest::newRow("left from (1, 0)")
-        << 1 << 0 << Direction::Left << QRect(70, 14, 21, 1) << QRect(70, 13, 21, 1);
+        << 1 << 0 << Direction::Left << QRect(70, 14, 21, 1) << QRect(70, 13, 21, 1)
+        << QPoint(0, 0) << QPoint(-10, 15);
     QTest::newRow("down from (0, 0)")
-        << 0 << 0 << Direction::Down << QRect(70, 14, 1, 21) << QRect(69, 14, 1, 21);
+        << 0 << 0 << Direction::Down << QRect(70, 14, 1, 21) << QRect(69, 14, 1, 21)
+        << QPoint(0, 1) << QPoint(19, 37);
     QTest::newRow("up from (0, 1)")
-        << 0 << 1 << Direction::Up << QRect(70, 14, 1, 21) << QRect(69, 14, 1, 21);
+        << 0 << 1 << Direction::Up << QRect(70, 14, 1, 21) << QRect(69, 14, 1, 21)
+        << QPoint(0, 0) << QPoint(48, -16);
     QTest::newRow("up from (21, 17)")
-        << 21 << 17 << Direction::Up << QRect(490, 334, 1, 21) << QRect(489, 334, 1, 21);
+        << 21 << 17 << Direction::Up << QRect(490, 334, 1, 21) << QRect(489, 334, 1, 21)
+        << QPoint(21, 16) << QPoint(468, 304);
 }
 
 void FieldViewTest::stepLeavesItsTrailAndNothingElse()
@@ -198,6 +207,8 @@ void FieldViewTest::stepLeavesItsTrailAndNothingElse()
     QFETCH(Direction, dir);
     QFETCH(QRect, black);
     QFETCH(QRect, grey);
+    QFETCH(QPoint, to);
+    QFETCH(QPoint, actorAt);
 
     Window f;
     f.putActor(col, row, dir);
@@ -207,14 +218,12 @@ void FieldViewTest::stepLeavesItsTrailAndNothingElse()
 
     QTest::mouseClick(f.w->stepButton, Qt::LeftButton); // "Зроби крок"
 
-    const StepDelta delta = directionDelta(dir);
-    QCOMPARE(f.field().actorColumn, col + delta.dx);
-    QCOMPARE(f.field().actorRow, row + delta.dy);
+    QCOMPARE(f.field().actorColumn, to.x());
+    QCOMPARE(f.field().actorRow, to.y());
     QCOMPARE(f.field().actorDirection, dir);
     QCOMPARE(f.view().currentSprite(), stepSprite(dir));
     QCOMPARE(f.w->actorPicture->Animation().currentFrame(), 0);
-    QCOMPARE(f.w->actorPicture->pos(),
-             nodePoint(f.field().actorColumn, f.field().actorRow) - anchorOf(stepSprite(dir)));
+    QCOMPARE(f.w->actorPicture->pos(), actorAt);
     QVERIFY(f.w->trailPicture->isHidden());
 
     const QImage fieldAfter = f.fieldPicture();
