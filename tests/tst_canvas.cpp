@@ -25,7 +25,6 @@ QImage Blank(int w = 60, int h = 40)
     return image;
 }
 
-
 } // namespace
 
 class CanvasTest : public QObject {

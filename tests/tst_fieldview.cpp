@@ -178,7 +178,7 @@ void FieldViewTest::stepLeavesItsTrailAndNothingElse_data()
     QTest::addColumn<Direction>("dir");
     QTest::addColumn<QRect>("black"); // on the field picture
     QTest::addColumn<QRect>("grey");
-    QTest::addColumn<QPoint>("to");      // the node the actor lands on
+    QTest::addColumn<QPoint>("to"); // the node the actor lands on
     // Its picture's corner in the window: the node's point less the step
     // picture's anchor, e.g. node (1, 0) at (90, 104) less (0, 89) facing right.
     QTest::addColumn<QPoint>("actorAt");

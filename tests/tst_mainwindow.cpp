@@ -161,8 +161,10 @@ const Layering Layered[] = {
     {"fieldPaper", "bubbleText", "the bubble's words lie over the paper"},
     {"fieldPaper", "programPanel", "the program panel covers the paper's last two columns"},
     {"fieldPaper", "speedPanel", "the speed panel pops up over the paper's lower edge"},
-    {"backgroundPicture", "panelEdgeLeft", "the panel's edge starts with the panel, on the top picture"},
-    {"backgroundPicture", "actorPicture", "the actor on the top row reaches up over the top picture"},
+    {"backgroundPicture", "panelEdgeLeft",
+     "the panel's edge starts with the panel, on the top picture"},
+    {"backgroundPicture", "actorPicture",
+     "the actor on the top row reaches up over the top picture"},
     {"fieldPaper", "panelEdgeLeft", "the panel's edge covers the paper's last column"},
     {"backgroundPicture", "programPanel", "the program panel hangs from the top picture"},
     {"panelEdgeLeft", "programPanel", "the panel hides all of its edge picture but the rim"},
@@ -495,8 +497,8 @@ void MainWindowTest::layoutLayersControlsOnlyWhereMeant()
     const QList<QWidget*> controls = ControlsOf(m_main.get());
     const auto layering = [](const QString& a, const QString& b) -> const Layering* {
         for (const Layering& l : Layered)
-            if ((a == QLatin1String(l.lower) && b == QLatin1String(l.upper))
-                || (a == QLatin1String(l.upper) && b == QLatin1String(l.lower)))
+            if ((a == QLatin1String(l.lower) && b == QLatin1String(l.upper)) ||
+                (a == QLatin1String(l.upper) && b == QLatin1String(l.lower)))
                 return &l;
         return nullptr;
     };
@@ -540,7 +542,8 @@ void MainWindowTest::layoutKeepsTheRowsThePupilReads()
         QCOMPARE(r.top(), commands[0]->geometry().top());
         QCOMPARE(r.height(), commands[0]->geometry().height());
         if (i > 0)
-            QVERIFY2(r.left() > commands[i - 1]->geometry().right(), qPrintable(Named(commands[i])));
+            QVERIFY2(r.left() > commands[i - 1]->geometry().right(),
+                     qPrintable(Named(commands[i])));
     }
 
     // The loop reads "повтори . . . поки не край поля" under the commands,

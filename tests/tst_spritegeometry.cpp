@@ -92,7 +92,6 @@ int mismatches(const QImage& a, const QImage& b, QPoint shift)
     return count;
 }
 
-
 // "A few pixels of antialiasing": the figures are drawn once and moved whole,
 // so hardly anything may differ.
 constexpr int Tolerance = 6;
