@@ -54,14 +54,17 @@ ProcessSignals::~ProcessSignals()
     pipeReadEnd = -1;
 }
 
+bool ProcessSignals::isIgnored(int signalNumber)
+{
+    struct sigaction current {};
+    return ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 bool ProcessSignals::watch(int signalNumber)
 {
-    if (!m_notifier)
-        return false;
     // A signal ignored by whoever started us (nohup, a background job of a
     // script) stays ignored, as that starter meant.
-    struct sigaction current {};
-    if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+    if (!m_notifier || isIgnored(signalNumber))
         return false;
     struct sigaction action {};
     action.sa_handler = writeSignalToPipe;

@@ -26,6 +26,10 @@ public:
     // started, and the signal then keeps its old action.
     bool watch(int signalNumber);
 
+    // Whether `signalNumber` is ignored now, as whoever started the program
+    // may have set it.
+    static bool isIgnored(int signalNumber);
+
 signals:
     void received(int signalNumber);
 

@@ -13,12 +13,6 @@ namespace {
 
 constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-bool ignoredSinceStart(int signalNumber)
-{
-    struct sigaction current {};
-    return ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
 } // namespace
 
 void endProgramWithoutWindow()
@@ -34,7 +28,7 @@ ProgramSession::ProgramSession(QObject* parent) : QObject(parent)
     for (int signalNumber : EndingSignals)
         m_signals.watch(signalNumber);
     m_bringForwardSafe =
-        m_signals.watch(BringForwardSignal) || ignoredSinceStart(BringForwardSignal);
+        m_signals.watch(BringForwardSignal) || ProcessSignals::isIgnored(BringForwardSignal);
     connect(&m_signals, &ProcessSignals::received, this, &ProgramSession::signalReceived);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         if (m_save)
